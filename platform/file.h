@@ -10,7 +10,7 @@ namespace platform {
 /// A borrowed, zero-terminated file name: 8-bit text as the system takes it, or UTF-16.
 using PathView = std::variant<const char*, const char16_t*>;
 
-/// The size in bytes of a file, without opening it; nothing when it cannot be determined.
+/// The present size in bytes of a file; nothing when there is no such file. Folders, pipes and devices are not files.
 std::optional<int64_t> file_size(PathView path);
 
 /// A file opened for sequential binary reading, which others may go on reading and writing.
@@ -21,7 +21,7 @@ public:
     File& operator=(const File&) = delete;
     ~File() { close(); }
 
-    /// Closes what was open before.
+    /// Closes what was open before. Fails at once for a folder, a pipe or a device.
     [[nodiscard]] bool open(PathView path);
     void close();
 

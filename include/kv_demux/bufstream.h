@@ -76,8 +76,7 @@ struct bufstream {
     /// Consumes `count` of the bytes requested. Returns their number.
     uint32_t (*confirm_bytes)(bufstream* bs, uint32_t count);
     /// An output takes `count` bytes, which it must not change or keep a pointer to, and returns `count`; any other
-    /// result fails the delivery. An index being loaded reads up to `count` bytes into `bytes` and returns their
-    /// number.
+    /// result fails the delivery. An index being loaded reads up to `count` bytes into `bytes` and returns how many.
     uint32_t (*copy_bytes)(bufstream* bs, uint8_t* bytes, uint32_t count);
     /// An output is asked once, when it is added, and its answer chooses the delivery: see mp2DemuxAddStream and
     /// mpegDemuxAddStream. An input answers with the largest number of bytes that may be requested at once.

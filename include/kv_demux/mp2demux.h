@@ -9,8 +9,7 @@
 /// - Times are in ticks of 27 MHz, and -1 stands for a missing time stamp. Positions are byte offsets over all the
 ///   files of the input, one after the other.
 /// - Programs and streams count from 0, parsers from 1 to 64.
-/// - A function returns 0 on success and 1 on failure unless it says otherwise. The reason goes to the `error`
-/// callback.
+/// - A function returns 0 on success and 1 on failure unless it says otherwise. The `error` callback gets the reason.
 ///   A null instance gives the failure value without a message.
 /// - Zero a record before filling it in: zero is the default of every setting. The library copies what it needs during
 ///   the call, and keeps pointers only to bufstreams, decryptors and contexts.
@@ -51,8 +50,7 @@ extern "C" {
 /// The flag of mp2dmux_audio_format: dependent E-AC-3 substreams accompany a plain AC-3 core.
 #define KV_AUDIO_AC3_EXTENSION 0x8u
 
-/// The flag of mp2dmux_psi_callback_settings: report whole 188-byte packets, not the payload after the adaptation
-/// field.
+/// The flag of mp2dmux_psi_callback_settings: report whole 188-byte packets, not just their payload.
 #define KV_PSI_WHOLE_PACKETS 0x1u
 
 /// The flag of mp2dmux_sm_init_settings: describe a transport stream by its PAT and PMT alone, without waiting for the

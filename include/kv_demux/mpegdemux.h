@@ -9,8 +9,7 @@
 /// - Times are in ticks of 27 MHz, and -1 stands for a missing time stamp. Positions are byte offsets over all the
 ///   files of the input, one after the other.
 /// - Programs and streams count from 0, parsers from 1 to 64.
-/// - A function returns 0 on success and 1 on failure unless it says otherwise. The reason goes to the `error`
-/// callback.
+/// - A function returns 0 on success and 1 on failure unless it says otherwise. The `error` callback gets the reason.
 ///   A null instance gives the failure value without a message.
 /// - Zero a record before filling it in. The library copies what it needs during the call, and keeps pointers only to
 ///   bufstreams and contexts.
