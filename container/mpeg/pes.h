@@ -1,0 +1,70 @@
+// Pack and packet headers of ISO/IEC 11172-1 and ISO/IEC 13818-1. Every span here begins at a start code.
+#pragma once
+
+#include <optional>
+
+#include "common/bytes.h"
+#include "common/clock.h"
+#include "container/mpeg/stream_id.h"
+
+namespace container {
+
+/// The start code and the 16-bit length that every packet begins with.
+constexpr size_t kPesPrefixSize = 6;
+/// Up to and including PES_header_data_length.
+constexpr size_t kPesFixedHeaderSize = 9;
+constexpr size_t kMaxPesHeaderSize = kPesFixedHeaderSize + 255;
+constexpr size_t kMaxPackHeaderSize = 21;
+
+constexpr uint8_t stream_id_of(common::Bytes packet) {
+    return packet[3];
+}
+
+/// The bytes of a packet, its prefix included, as its length field gives them.
+constexpr size_t packet_size_of(common::Bytes packet) {
+    return kPesPrefixSize + common::read_be16(&packet[4]);
+}
+
+struct PackHeader {
+    bool is_mpeg2;
+    /// The system clock reference, in ticks.
+    int64_t scr;
+    /// With the start code and the stuffing, of which some may lie beyond the bytes given.
+    size_t size;
+};
+
+/// Nothing when the marker bits are those of neither standard, or the bytes end inside the fixed fields.
+std::optional<PackHeader> decode_pack_header(common::Bytes pack);
+
+struct PesHeader {
+    /// From the start code to the payload.
+    size_t size = kPesPrefixSize;
+    /// What the length field leaves for the payload; nothing when that field is 0 and the packet has no set end.
+    std::optional<size_t> payload_size;
+    /// In ticks.
+    int64_t pts = common::kNoTime;
+    uint8_t scrambling_control = 0;
+};
+
+/// Whether the byte after the length field begins with the '10' of an MPEG-2 PES header.
+constexpr bool has_mpeg2_marker(common::Bytes packet) {
+    return packet.size() > kPesPrefixSize && (packet[kPesPrefixSize] & 0xC0) == 0x80;
+}
+
+/// How many bytes `parse_mpeg2_pes_header` needs, as far as the bytes so far tell.
+size_t pes_header_size(common::Bytes packet);
+
+/// Also takes the packets that have no header extension. Nothing when the marker is missing, the header is too short
+/// for its time stamp, or the bytes end inside it.
+std::optional<PesHeader> parse_mpeg2_pes_header(common::Bytes packet);
+
+struct Mpeg1PacketHeader {
+    /// Nothing when the header has no legal form, or the bytes end inside it.
+    std::optional<PesHeader> header;
+    /// A buffer size field was followed by something that cannot follow it.
+    bool is_corrupt = false;
+};
+
+Mpeg1PacketHeader parse_mpeg1_packet_header(common::Bytes packet);
+
+}  // namespace container

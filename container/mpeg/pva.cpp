@@ -1,0 +1,21 @@
+#include "container/mpeg/pva.h"
+
+namespace container {
+
+std::optional<PvaPacket> next_pva_packet(Reader& reader, int64_t last) {
+    const auto find_sync = [](common::Bytes bytes) {
+        size_t at = 0;
+        while (at < bytes.size() && !has_pva_sync(bytes.subspan(at))) ++at;
+        return at;
+    };
+    if (!find_pattern(reader, kPvaHeaderSize, last, find_sync)) return std::nullopt;
+
+    const size_t size = pva_packet_size(reader.peek(kPvaHeaderSize));
+    const common::Bytes bytes = common::take(reader.peek(size), size);
+    if (bytes.size() < size && (reader.more_may_follow() || reader.failed())) return std::nullopt;
+    const PvaPacket packet{reader.position(), bytes[2], bytes[3], bytes[5], bytes.subspan(kPvaHeaderSize)};
+    reader.consume(bytes.size());
+    return packet;
+}
+
+}  // namespace container

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include "container/input/reader.h"
+#include "container/input/search.h"
+#include "container/mpeg/ts_packet.h"
+
+namespace container {
+
+/// Cuts a reader's bytes into transport packets, over the extra bytes between them and over damage.
+class TsFramer {
+public:
+    /// `stride` is the distance between sync bytes: 188, 192 or 204.
+    explicit TsFramer(size_t stride) : stride_(stride) {}
+
+    /// After a seek: the next sync byte counts only if it repeats one and two strides later.
+    void reset() {
+        gap_ = 0;
+        in_sync_ = false;
+    }
+
+    /// Consumes the next packet that begins at or before `last`. Nothing at the end of the data or on a failure;
+    /// a packet that the end cuts is returned only when its rest cannot follow.
+    std::optional<TsPacket> next(Reader& reader, int64_t last = kNoLimit) {
+        const common::Bytes bytes = reader.peek(gap_ + kTsPacketSize);
+        if (!in_sync_ || bytes.size() < gap_ + kTsPacketSize || bytes[gap_] != kTsSyncByte) return search(reader, last);
+        position_ = reader.position() + static_cast<int64_t>(gap_);
+        if (position_ > last) return std::nullopt;
+        const TsPacket packet(bytes.subspan(gap_, kTsPacketSize));
+        reader.consume(gap_ + kTsPacketSize);
+        gap_ = stride_ - kTsPacketSize;
+        return packet;
+    }
+
+    /// Where the sync byte of the last packet lies.
+    int64_t position() const { return position_; }
+
+private:
+    std::optional<TsPacket> search(Reader& reader, int64_t last);
+    bool resync_ts(Reader& reader, int64_t last);
+
+    size_t stride_;
+    /// The extra bytes that are still to come before the next sync byte.
+    size_t gap_ = 0;
+    bool in_sync_ = false;
+    int64_t position_ = common::kNoPosition;
+};
+
+}  // namespace container

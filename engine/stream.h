@@ -1,0 +1,97 @@
+#pragma once
+
+#include "common/clock.h"
+#include "common/host_memory.h"
+#include "common/stream_codes.h"
+#include "kv_demux/mp2demux.h"
+#include "parser_manager/records.h"
+
+namespace engine {
+
+using common::FormatCode;
+using common::kNoPosition;
+using common::kNoTime;
+using common::StreamClass;
+using common::StreamType;
+using common::SystemType;
+using parser_manager::au_struct;
+using parser_manager::init_struct;
+using enum parser_manager::AuFlag;
+
+/// The frame_rate_code of ISO/IEC 13818-2 table 6-4.
+enum class FrameRateCode : uint8_t { other, fps23_976, fps24, fps25, fps29_97, fps30, fps50, fps59_94, fps60 };
+
+FrameRateCode frame_rate_to_code(double rate);
+
+/// How long a stream's units last.
+struct StreamCadence {
+    double frame_rate = 0;
+    FrameRateCode frame_rate_code = FrameRateCode::other;
+    /// In ticks.
+    int64_t frame_period = 0;
+    /// The rate of the coded pictures, which is lower than the frame rate where there is pulldown.
+    double coded_frame_rate = 0;
+    /// The pulldown shows every picture twice.
+    bool doubles_frames = false;
+    /// In ticks.
+    double audio_frame_duration = 0;
+};
+
+/// Where a stream lies in time and in the input.
+struct StreamExtent {
+    int64_t first_pts = 0;
+    int64_t last_pts = 0;
+    int64_t duration = 0;
+    int64_t first_position = 0;
+    int64_t last_position = 0;
+};
+
+enum class MediaKind : uint8_t { other, video, audio, subtitle };
+
+/// An elementary stream of the open input.
+struct stream_struct {
+    // What the container says.
+    StreamClass stream_class = StreamClass::other;
+    StreamType stream_type = StreamType::none;
+    FormatCode format_code = FormatCode::unknown;
+    uint16_t pid = 0;
+    uint8_t stream_id = 0;
+    uint8_t substream_id = 0;
+    common::HostBuffer descriptors;
+    uint8_t pes_scrambling = 0;
+    uint8_t ts_scrambling = 0;
+    /// The PID carries sections instead of PES packets.
+    bool section_stream = false;
+    /// MVC sub-bitstreams: which dependent view this is, from 1.
+    int32_t view_index = 0;
+    uint8_t cue_stream_type = 0;
+    uint8_t component_tag = 0;
+    bool has_discontinuity = false;
+    /// The host's; null when it gave none.
+    ts_decryptor_struct* decryptor = nullptr;
+
+    // What the stream's own data says.
+    bool format_known = false;
+    MediaKind kind = MediaKind::other;
+    init_struct format;
+    mp2dmux_format_block format_block{};
+    bool has_format_block = false;
+    bool has_b_pictures = false;
+    /// The size of every frame, for the video formats that have one; otherwise 0.
+    uint32_t fixed_frame_size = 0;
+    StreamCadence cadence;
+    StreamExtent extent;
+
+    bool is_video() const { return kind == MediaKind::video; }
+    bool is_audio() const { return kind == MediaKind::audio; }
+    bool is_unscrambled() const { return pes_scrambling == 0 && ts_scrambling == 0; }
+    bool is_scrambled_with_decryptor() const { return pes_scrambling == 0 && ts_scrambling != 0 && decryptor; }
+    bool is_readable() const { return is_unscrambled() || is_scrambled_with_decryptor(); }
+
+    /// In ticks, for a unit with these flags; 0 when unknown.
+    int64_t get_au_duration(uint32_t flags) const;
+    /// The record that the host gets. Its pointers lead into this stream.
+    mp2dmux_stream_format_struct describe() const;
+};
+
+}  // namespace engine
