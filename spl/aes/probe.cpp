@@ -1,0 +1,67 @@
+#include "spl/aes/probe.h"
+
+namespace SPL_AES {
+namespace {
+
+using common::Bytes;
+using SPL::Chain;
+
+constexpr int kMatchesNeeded = 6;
+/// Frames that keep differing from each other are given up on.
+constexpr int kMaxChainLength = 32;
+
+}  // namespace
+
+bool AESStreamDescriptor::Probe(Bytes window, bool strict) {
+    std::optional<size_t> found;
+    if (strict) found = search_.Run(window, [this](Bytes frames) { return FollowStrictly(frames); });
+    if (!strict && FollowLeniently(window)) found = 0;
+    detected_ = found.has_value();
+    if (found) {
+        first_frame = *found;
+        StoreHeaderBytes(window.subspan(first_frame, AESHdr::kSize));
+    }
+    return detected_;
+}
+
+Chain AESStreamDescriptor::FollowStrictly(Bytes frames) {
+    int matches = 0;
+    for (int index = 0; index < kMaxChainLength; ++index) {
+        AESHdr frame;
+        if (!frame.Parse(frames)) return frame.NeedMoreData() ? Chain::undecided : Chain::breaks;
+        if (index == 0) {
+            header = frame;
+        } else {
+            Compare(frame, matches);
+        }
+        if (matches == kMatchesNeeded) return Chain::holds;
+        frames = common::drop(frames, frame.GetFrameSize());
+    }
+    return Chain::breaks;
+}
+
+bool AESStreamDescriptor::FollowLeniently(Bytes frames) {
+    if (!header.Parse(frames)) return false;
+    size_t frame_size = header.GetFrameSize();
+    for (int matches = 0; matches < kMatchesNeeded && frames.size() >= frame_size + AESParser::kSyncLength;) {
+        frames = frames.subspan(frame_size);
+        frames = frames.subspan(AESParser::Find(frames));
+        if (frames.empty()) return matches > 0;
+        if (AESHdr frame; frame.Parse(frames)) {
+            Compare(frame, matches);
+            frame_size = frame.GetFrameSize();
+        }
+    }
+    return true;
+}
+
+/// A frame that differs becomes the one that later frames are compared with.
+void AESStreamDescriptor::Compare(const AESHdr& next, int& matches) {
+    if (AESHdr::Differs(header, next)) {
+        header = next;
+    } else {
+        ++matches;
+    }
+}
+
+}  // namespace SPL_AES

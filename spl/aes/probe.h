@@ -1,0 +1,27 @@
+#pragma once
+
+#include "spl/aes/parser.h"
+#include "spl/base/detector.h"
+#include "spl/base/frame_search.h"
+
+namespace SPL_AES {
+
+class AESStreamDescriptor : public SPL::BaseStreamDetector {
+public:
+    /// Strict: looks for seven frames, each beginning where the one before ends. Otherwise the window must begin
+    /// with a frame, and either end with it or hold another like it.
+    bool Probe(common::Bytes window, bool strict);
+
+    AESHdr header;
+    /// The offset in the window.
+    size_t first_frame = 0;
+
+private:
+    SPL::Chain FollowStrictly(common::Bytes frames);
+    bool FollowLeniently(common::Bytes frames);
+    void Compare(const AESHdr& next, int& matches);
+
+    SPL::FrameSearch<AESParser> search_;
+};
+
+}  // namespace SPL_AES

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "spl/base/event.h"
+
+namespace SPL {
+
+/// The base of the recognisers. Each adds `BaseEvent* OnUnit(int64_t position, common::Bytes unit)`, which answers
+/// with the event of the header that it found, with the NeedMoreDataEvent, or with null for a unit to pass over.
+class BaseParserConsumer {
+public:
+    /// Before a seek. A recogniser with state to forget hides this.
+    void Reset() {}
+
+protected:
+    /// Parses the event's header, and answers as OnUnit does.
+    template <typename T, typename... Context>
+    BaseEvent* Recognise(BaseEventParser<T>& event, int64_t position, common::Bytes unit, const Context&... context) {
+        if (!event.header.Parse(unit, context...)) return event.header.NeedMoreData() ? &need_more_data_ : nullptr;
+        event.Set(position, unit);
+        return &event;
+    }
+
+    NeedMoreDataEvent need_more_data_;
+    SkipInvalidPacketEvent skip_invalid_packet_;
+};
+
+/// The recogniser of a format that is a row of frames, whose one kind of header has `GetFrameSize()`.
+template <typename Header, auto kState>
+class FrameParserConsumer : public BaseParserConsumer {
+public:
+    BaseEvent* OnUnit(int64_t position, common::Bytes unit) {
+        BaseEvent* event = Recognise(frame_, position, unit);
+        if (event == &frame_) frame_.SetSkip(frame_.header.GetFrameSize());
+        return event;
+    }
+
+private:
+    BaseEventParser<Header> frame_{kState};
+};
+
+}  // namespace SPL
