@@ -24,6 +24,10 @@ HANDLE open_for_queries(PathView path) {
     return CreateFileW(as_wide(std::get<const char16_t*>(path)), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+HANDLE handle_of(int descriptor) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
+
 bool is_regular_file(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
 }
@@ -49,7 +53,7 @@ bool File::open(PathView path) {
                               : _wsopen_s(&descriptor_, as_wide(std::get<const char16_t*>(path)), kMode, _SH_DENYNO, 0);
     if (error != 0)
         descriptor_ = -1;
-    else if (!is_regular_file(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_))))
+    else if (!is_regular_file(handle_of(descriptor_)))
         close();
     return descriptor_ >= 0;
 }
@@ -61,7 +65,10 @@ void File::close() {
 
 int64_t File::read(std::span<uint8_t> buffer) {
     if (descriptor_ < 0) return -1;
-    return _read(descriptor_, buffer.data(), static_cast<unsigned>(std::min<size_t>(buffer.size(), INT_MAX)));
+    // Some C runtimes keep answering 0 once _read has met the end, even when the file has grown since.
+    const auto wanted = static_cast<DWORD>(std::min<size_t>(buffer.size(), INT_MAX));
+    DWORD count = 0;
+    return ReadFile(handle_of(descriptor_), buffer.data(), wanted, &count, nullptr) ? int64_t{count} : -1;
 }
 
 bool File::seek(int64_t offset) {

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian or Ubuntu packages that are missing for the groups named: build, test, windows, lint.
+set -euo pipefail
+
+packages=()
+for group in "$@"; do
+    case $group in
+        build) packages+=(cmake ninja-build gcc g++ libssl-dev) ;;
+        test) packages+=(libgtest-dev libgmock-dev) ;;
+        windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
+        lint) packages+=(clang-format-14 clang-tidy-14 git pkg-config shellcheck) ;;
+        *) echo "usage: $0 [build] [test] [windows] [lint]" >&2; exit 2 ;;
+    esac
+done
+
+if ! command -v apt-get >/dev/null; then
+    echo "This system has no apt-get; assuming that it has the equivalents of: ${packages[*]}"
+    exit 0
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [[ $status == installed* ]] || missing+=("$package")
+done
+((${#missing[@]} > 0)) || exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+((EUID == 0)) || as_root=(sudo "${as_root[@]}")
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -qq --yes --no-install-recommends "${missing[@]}"
