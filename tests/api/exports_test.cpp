@@ -10,7 +10,9 @@
 namespace {
 
 TEST(ApiExt, IsOneFunctionUnderTwoNames) {
-    EXPECT_EQ(&mp2DemuxGetAPIExt, &mpegDemuxGetAPIExt);
+    // Volatile, since a compiler may take it for granted that two names are two functions.
+    const volatile auto second_name = &mpegDemuxGetAPIExt;
+    EXPECT_TRUE(second_name == &mp2DemuxGetAPIExt);
     for (const int32_t id : {-1, 0, 2}) EXPECT_EQ(mpegDemuxGetAPIExt(id), nullptr);
 }
 
