@@ -2,6 +2,13 @@
 
 namespace container {
 
+bool is_at_pva_packet_pair(Reader& reader) {
+    const common::Bytes header = reader.peek(kPvaHeaderSize);
+    if (header.size() < kPvaHeaderSize || !has_pva_sync(header)) return false;
+    const size_t size = pva_packet_size(header);
+    return has_pva_sync(common::drop(reader.peek(size + kPvaHeaderSize), size));
+}
+
 std::optional<PvaPacket> next_pva_packet(Reader& reader, int64_t last) {
     const auto find_sync = [](common::Bytes bytes) {
         size_t at = 0;

@@ -33,6 +33,9 @@ struct PvaPacket {
     bool has_start_flag() const { return (flags & 0x10) != 0; }
 };
 
+/// Whether a packet begins at the position, and another right behind it.
+bool is_at_pva_packet_pair(Reader& reader);
+
 /// Consumes the next packet that begins at or before `last`. Nothing at the end of the data, on a failure, or when
 /// the rest of the packet may yet follow.
 std::optional<PvaPacket> next_pva_packet(Reader& reader, int64_t last = kNoLimit);
