@@ -24,6 +24,11 @@ struct DetectionOptions {
     bool weak = false;
 };
 
+/// Whether the scans come to the end of a growing file before their limit, so that they may find more later.
+inline bool may_grow_into_scan(const Media& media, const DetectionOptions& options) {
+    return media.files.growing && media.files.data_end < options.scan_size;
+}
+
 /// Fills in the media's system type, data bounds, programs and streams from its first bytes. On failure the media may
 /// be left with part of them.
 OpenResult detect_file_type(const common::Host& host, Media& media, container::Reader& reader,
