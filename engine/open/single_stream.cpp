@@ -13,23 +13,20 @@ constexpr uint8_t kVc1Frame = 0x0D;
 constexpr uint8_t kVc1LastUserData = 0x1F;
 constexpr uint32_t kVc1SequenceStartCode = 0x0000010F;
 
-/// Up to PULLDOWN: SMPTE 421M 6.1.
+/// The start code and the fields that every sequence header has: SMPTE 421M 6.1.
 constexpr size_t kVc1SequenceHeadSize = 10;
 
-bool is_vc1_sequence_header(common::ByteCursor header) {
-    constexpr uint32_t kAdvancedProfile = 3, kHighestLevel = 4;
-    if (header.u32() != kVc1SequenceStartCode) return false;
-    const uint32_t profile_and_level = header.u32() >> 27;
-    const bool pulldown = (header.u16() & 0x80) != 0;
-    return profile_and_level >> 3 == kAdvancedProfile && (profile_and_level & 7) <= kHighestLevel && !pulldown &&
-           !header.overrun();
+bool is_vc1_sequence_header(common::Bytes head) {
+    constexpr int kAdvancedProfile = 3, kHighestLevel = 4;
+    if (head.size() < kVc1SequenceHeadSize || container::first_word(head) != kVc1SequenceStartCode) return false;
+    const uint8_t profile_and_level = head[common::kStartCodeSize];
+    return profile_and_level >> 6 == kAdvancedProfile && (profile_and_level >> 3 & 7) <= kHighestLevel;
 }
 
 }  // namespace
 
 container::Sniffed sniff_vc1(container::Reader& reader, const container::SniffOptions& options) {
-    if (!is_vc1_sequence_header(common::ByteCursor(container::peek_at(reader, options.start, kVc1SequenceHeadSize))))
-        return std::nullopt;
+    if (!is_vc1_sequence_header(container::peek_at(reader, options.start, kVc1SequenceHeadSize))) return std::nullopt;
     reader.consume(kVc1SequenceHeadSize);
 
     bool is_picture = false;
