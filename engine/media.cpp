@@ -1,6 +1,7 @@
 #include "engine/media.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace engine {
 
@@ -27,6 +28,28 @@ stream_struct* Media::stream_at(int32_t program_index, int32_t stream_index) con
     const program_struct* program = program_at(program_index);
     if (!program || stream_index < 0 || stream_index >= std::ssize(program->streams)) return nullptr;
     return program->streams[stream_index];
+}
+
+StreamAddress Media::check_stream(const common::Host& host, int32_t program_index, int32_t stream_index) const {
+    stream_struct* stream = stream_at(program_index, stream_index);
+    if (const program_struct* program = program_at(program_index); !program) {
+        host.error("Invalid program number, range is 0 .. %d", common::message_size(programs.size()));
+    } else if (!stream) {
+        host.error("Invalid stream number, range is 0 .. %d", common::message_size(program->streams.size()));
+    }
+    return {stream, program_index, stream_index};
+}
+
+std::vector<StreamAddress> Media::addresses() const {
+    std::vector<StreamAddress> found;
+    std::unordered_set<const stream_struct*> seen;
+    for (int32_t program = 0; program < std::ssize(programs); ++program) {
+        for (int32_t index = 0; stream_struct * stream : programs[program]->streams) {
+            if (seen.insert(stream).second) found.push_back({stream, program, index});
+            ++index;
+        }
+    }
+    return found;
 }
 
 void Media::update_program_durations() {

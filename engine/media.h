@@ -27,6 +27,13 @@ struct program_struct {
     mp2dmux_program_info_struct describe() const;
 };
 
+/// A stream, and one of the pairs of indices by which a host can name it.
+struct StreamAddress {
+    stream_struct* stream = nullptr;
+    int32_t program_index = 0;
+    int32_t stream_index = 0;
+};
+
 /// What the name that was opened stands for.
 enum class InputKind : uint8_t { plain, vro, ifo, mzl };
 
@@ -49,6 +56,9 @@ struct Media {
     /// Times can only be estimated without an index.
     bool timing_estimated = false;
 
+    /// The input is pushed by the host, and has no files.
+    bool is_pushed = false;
+
     bool index_in_use = false;
     bool index_built = false;
 
@@ -65,6 +75,10 @@ struct Media {
     /// Null when there is none at that index.
     program_struct* program_at(int32_t index) const;
     stream_struct* stream_at(int32_t program_index, int32_t stream_index) const;
+    /// For a host's indices: the address has no stream when they name none, which has been reported.
+    StreamAddress check_stream(const common::Host& host, int32_t program_index, int32_t stream_index) const;
+    /// Every stream once, under the first program that lists it.
+    std::vector<StreamAddress> addresses() const;
 
     /// Gives every program the duration of its longest stream.
     void update_program_durations();

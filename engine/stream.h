@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/host_memory.h"
 #include "common/stream_codes.h"
+#include "engine/index/stream_index.h"
 #include "kv_demux/mp2demux.h"
 #include "parser_manager/records.h"
 
@@ -46,6 +47,9 @@ struct StreamExtent {
     int64_t last_position = 0;
 };
 
+/// The bytes of an AVC-Intra elementary stream that come before its frames of fixed size.
+constexpr int64_t kAvcIntraHeaderSize = 512;
+
 enum class MediaKind : uint8_t { other, video, audio, subtitle };
 
 /// An elementary stream of the open input.
@@ -69,6 +73,7 @@ struct stream_struct {
     bool has_discontinuity = false;
     /// The host's; null when it gave none.
     ts_decryptor_struct* decryptor = nullptr;
+    bool has_asked_for_decryptor = false;
 
     // What the stream's own data says.
     bool format_known = false;
@@ -79,15 +84,29 @@ struct stream_struct {
     bool has_b_pictures = false;
     /// The size of every frame, for the video formats that have one; otherwise 0.
     uint32_t fixed_frame_size = 0;
+    /// How many pictures the scan of the input's head saw, from the first I picture on.
+    size_t analysed_units = 0;
     StreamCadence cadence;
     StreamExtent extent;
+    std::optional<StreamIndex> index;
 
     bool is_video() const { return kind == MediaKind::video; }
     bool is_audio() const { return kind == MediaKind::audio; }
+    bool is_pcm() const { return is_audio() && common::is_pcm(format_code); }
+    bool is_mvc() const {
+        return common::is_one_of(format_code, FormatCode::h264_dependent_view, FormatCode::h264_mvc);
+    }
     bool is_unscrambled() const { return pes_scrambling == 0 && ts_scrambling == 0; }
     bool is_scrambled_with_decryptor() const { return pes_scrambling == 0 && ts_scrambling != 0 && decryptor; }
     bool is_readable() const { return is_unscrambled() || is_scrambled_with_decryptor(); }
+    bool is_indexable() const { return (is_video() || is_audio()) && is_readable(); }
+    /// H.264 and HEVC, where any picture can refer to any other, and an I picture is not always a way in.
+    bool has_nal_units() const { return common::is_h264_view(format_code) || format_code == FormatCode::hevc; }
 
+    /// Whether decoding can start at a unit with these flags.
+    bool is_random_access(uint32_t flags) const {
+        return (flags & (has_nal_units() ? AU_IDR | AU_RECOVERY_POINT : AU_I_PICTURE)) != 0;
+    }
     /// In ticks, for a unit with these flags; 0 when unknown.
     int64_t get_au_duration(uint32_t flags) const;
     /// The record that the host gets. Its pointers lead into this stream.

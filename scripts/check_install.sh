@@ -26,7 +26,5 @@ check_host() {
 }
 
 check_host tests/install/print_version.c
-if [[ -f examples/demux_to_files.c ]]; then
-    mkdir "$scratch/streams"
-    check_host examples/demux_to_files.c tests/data/mpeg2_mp2.ts "$scratch/streams"
-fi
+mkdir "$scratch/streams"
+check_host examples/demux_to_files.c tests/data/mpeg2_mp2.ts "$scratch/streams"

@@ -220,7 +220,7 @@ KV_DEMUX_ASSERT_SIZE(mp2dmux_audio_format, 32);
 typedef union mp2dmux_format_block {
     /// KV_FORMAT_AES3_DATA: the first byte is the SMPTE 337M data type. All 0 for formats without details.
     uint8_t bytes[104];
-    /// The codes 2 to 127.
+    /// The codes 2 to 127. Subpictures have the `width`, `height` and `frame_period` of their video here.
     mp2dmux_video_format video;
     /// The codes 131 to 258.
     mp2dmux_audio_format audio;

@@ -1,0 +1,24 @@
+// The one way by which the container loops hand on a stream's payload.
+#pragma once
+
+#include "engine/demux/input_stream.h"
+
+namespace engine {
+
+using parser_manager::es_data_info_struct;
+
+/// How many bytes at the start of each PES payload, after any substream id, are no part of the stream's data.
+size_t private_header_size(const stream_struct& stream);
+
+/// Makes `piece` the first of a PES payload of `payload_size` bytes (0 when that is open) that begins with
+/// `private_header`.
+void begin_payload(const stream_struct& stream, es_data_info_struct& piece, common::Bytes private_header,
+                   size_t payload_size);
+
+/// Sends a PES payload that is all there, and whose position `piece` has. One without data is passed over.
+void send_whole_payload(input_stream_struct& input, es_data_info_struct piece, common::Bytes payload);
+
+/// Has a piece parsed, or delivers it as it is. What goes wrong fails the parser.
+void send_downstream(input_stream_struct& input, const es_data_info_struct& piece, common::Bytes bytes);
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#include <cstring>
+
+#include "common/start_code.h"
+#include "container/mpeg/ts_framer.h"
+#include "engine/demux/parser.h"
+#include "engine/demux/pcr_tracker.h"
+#include "engine/demux/routing.h"
+
+namespace engine {
+namespace {
+
+using namespace container;
+using common::Bytes;
+
+/// Fills a packet after its last section.
+constexpr uint8_t kStuffing = 0xFF;
+
+/// Follows the continuity counter. False for a packet that repeats the one before (ISO/IEC 13818-1 2.4.3.3).
+bool check_continuity(TransportState& state, const TsPacket& packet) {
+    const int counter = packet.continuity_counter();
+    const int last = std::exchange(state.continuity_counter, counter);
+    if (counter != ((last + 1) & 15) && last != TransportState::kNoCounter) {
+        // The counter stands still in a packet without payload.
+        if (counter == last && (packet.payload().empty() || std::ranges::equal(packet.bytes(), state.last_packet)))
+            return false;
+        state.has_gap = true;
+        state.header_position = kNoPosition;
+    }
+    if (packet.bytes().size() == kTsPacketSize)
+        std::memcpy(state.last_packet.data(), packet.bytes().data(), kTsPacketSize);
+    return true;
+}
+
+/// Whether a payload begins with 00 00 01, as far as it goes.
+bool may_begin_pes(Bytes payload) {
+    constexpr std::array<uint8_t, common::kStartCodePrefixSize> kPrefix{0, 0, 1};
+    const Bytes first = common::take(payload, kPrefix.size());
+    return std::equal(first.begin(), first.end(), kPrefix.begin());
+}
+
+/// How much of `sections` goes with the first of them.
+size_t first_section_size(Bytes sections) {
+    constexpr size_t kHeaderSize = 3;
+    // Hosts are used to a little of the stuffing after a packet's last section.
+    constexpr size_t kStuffingKept = 5;
+    if (sections.size() < kHeaderSize) return sections.size();
+    const size_t size = kHeaderSize + (common::read_be16(&sections[1]) & 0xFFF);
+    if (size < sections.size() && sections[size] != kStuffing) return size;
+    return std::min(size + kStuffingKept, sections.size());
+}
+
+class TransportLoop final : public SplitLoop {
+public:
+    explicit TransportLoop(parser_struct& parser)
+        : SplitLoop(parser), framer_(parser.media.ts_packet_size), clocks_(parser.host, parser.media) {}
+
+    Step step() override {
+        while (const std::optional<TsPacket> packet = framer_.next(parser_.reader, parser_.stop_position))
+            if (take_packet(*packet)) return Step::done;
+        return parser_.reader.shortfall();
+    }
+
+    void reset() override {
+        framer_.reset();
+        clocks_.reset();
+    }
+
+private:
+    /// True when the packet ends the step.
+    bool take_packet(const TsPacket& packet) {
+        const PsiCallbacks& callbacks = parser_.psi_callbacks;
+        const uint16_t pid = packet.pid();
+        if (!callbacks.empty() && packet.bytes().size() == kTsPacketSize &&
+            report(callbacks.find_full_psi_callback(pid), packet))
+            return true;
+        if (!packet.is_sound()) return false;
+        clocks_.track_pcr(pid, packet.pcr(), framer_.position());
+        const Bytes payload = packet.payload();
+        if (!callbacks.empty() && !payload.empty() && report(callbacks.find_partial_psi_callback(pid), packet))
+            return true;
+
+        input_stream_struct* input = parser_.streams.find_input_stream_by_pid(pid);
+        if (!input) return false;
+        TransportState& state = input->transport;
+        if (state.waits_for_unit_start && !packet.payload_unit_start_indicator()) return false;
+        state.waits_for_unit_start = false;
+        if (!check_continuity(state, packet) || payload.empty()) return false;
+
+        payload_end_ = framer_.position() + std::ssize(packet.bytes());
+        take_payload(*input, packet.transport_scrambling_control() == 0 ? payload : decrypted(input->stream, payload),
+                     packet.payload_unit_start_indicator());
+        return true;
+    }
+
+    /// True when that ends the step: after a failure, and on a parser that only reports.
+    bool report(const PsiCallbacks::Settings* callback, const TsPacket& packet) {
+        if (!callback) return false;
+        if (!report_ts_packet(*callback, packet, clocks_.clock())) parser_.fail();
+        return parser_.failed() || parser_.streams.empty();
+    }
+
+    /// Works on a copy, since the input may be read again, or be the host's.
+    Bytes decrypted(const stream_struct& stream, Bytes payload) {
+        const ts_decryptor_struct* decryptor = stream.decryptor;
+        if (!decryptor || !decryptor->decrypt) return payload;
+        std::ranges::copy(payload, clear_payload_.begin());
+        decryptor->decrypt(decryptor->context, clear_payload_.data(), static_cast<uint32_t>(payload.size()));
+        return {clear_payload_.data(), payload.size()};
+    }
+
+    void take_payload(input_stream_struct& input, Bytes payload, bool is_unit_start) {
+        TransportState& state = input.transport;
+        if (is_unit_start) {
+            state.header_position = kNoPosition;
+            if (input.stream.section_stream) return send_sections(input, payload);
+            if (may_begin_pes(payload)) return begin_pes(input, payload);
+        }
+        if (state.header_position >= 0) return continue_pes_header(input, payload);
+        send_downstream(input, next_piece(state, payload), payload);
+    }
+
+    /// Describes a piece that begins where `rest`, the end of the packet's payload, does.
+    es_data_info_struct next_piece(TransportState& state, Bytes rest) const {
+        return {.pcr = clocks_.clock(),
+                .file_pos = payload_end_ - std::ssize(rest),
+                .packet_file_pos = framer_.position(),
+                .marker = std::exchange(state.has_gap, false)};
+    }
+
+    void send_sections(input_stream_struct& input, Bytes payload) {
+        const size_t pointer_field = payload[0];
+        Bytes rest = payload.subspan(1);
+        for (size_t size = std::min(pointer_field, rest.size()); !parser_.failed(); size = first_section_size(rest)) {
+            if (size > 0) send_downstream(input, next_piece(input.transport, rest), rest.first(size));
+            rest = rest.subspan(size);
+            if (rest.empty() || rest[0] == kStuffing) break;
+        }
+    }
+
+    void begin_pes(input_stream_struct& input, Bytes payload) {
+        // A live feed may have been joined anywhere: its first picture is looked for from a packet's start.
+        if (parser_.media.is_pushed && input.stream.is_video() && !input.unparsed && !input.manager.HasConsumer())
+            input.drop_buffered();
+        if (input.pes_output) {
+            es_data_info_struct piece = next_piece(input.transport, payload);
+            piece.payload_start = true;
+            return send_downstream(input, piece, payload);
+        }
+        input.transport.header.clear();
+        input.transport.header_position = framer_.position();
+        continue_pes_header(input, payload);
+    }
+
+    /// Once the PES header and the private header are whole and data follows them, sends that as the first piece.
+    void continue_pes_header(input_stream_struct& input, Bytes payload) {
+        TransportState& state = input.transport;
+        const size_t private_size = private_header_size(input.stream);
+        const auto both_sizes = [&](Bytes bytes) { return pes_header_size(bytes) + private_size; };
+        if (!state.header.gather(payload, both_sizes) || payload.empty()) return;
+
+        const int64_t position = std::exchange(state.header_position, kNoPosition);
+        const Bytes headers = state.header.bytes();
+        const std::optional<PesHeader> header = parse_mpeg2_pes_header(headers);
+        if (!header || !common::has_start_code_prefix(headers) || stream_id_of(headers) < kPackHeaderId) return;
+        const size_t payload_size = header->payload_size.value_or(0);
+        if (payload_size > 0 && payload_size <= private_size) return;
+
+        es_data_info_struct piece = next_piece(state, payload);
+        piece.pts = parser_.on_time_line(header->pts, position);
+        piece.packet_file_pos = position;
+        begin_payload(input.stream, piece, headers.last(private_size), payload_size);
+        send_downstream(input, piece, payload_size > 0 ? common::take(payload, payload_size - private_size) : payload);
+    }
+
+    TsFramer framer_;
+    PcrTracker clocks_;
+    /// The position after the packet whose payload is being handed on.
+    int64_t payload_end_ = 0;
+    std::array<uint8_t, kTsMaxPayloadSize> clear_payload_{};
+};
+
+}  // namespace
+
+std::unique_ptr<SplitLoop> split_transport_stream(parser_struct& parser) {
+    return std::make_unique<TransportLoop>(parser);
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "parser_manager/records.h"
+
+namespace engine {
+
+struct au_index_entry_struct {
+    /// Of the packet that carried the unit's first byte; in an elementary input, of that byte itself.
+    int64_t position = 0;
+    /// From there to the unit's first byte. In a legacy index, the unit's ordinal in the packet instead.
+    uint32_t offset = 0;
+    uint32_t flags = 0;
+    /// As the stream has it, until the fix-up makes it follow from the entries before.
+    int64_t pts = common::kNoTime;
+    /// On a time line without breaks.
+    int64_t presentation_time = common::kNoTime;
+    /// In ticks. After the fix-up, the time until the next entry is presented.
+    double duration = 0;
+    /// The temporal reference, or the low bits of the picture order count.
+    int16_t order = 0;
+
+    /// Whether any of the flags is set.
+    constexpr bool has(uint32_t any_of) const { return (flags & any_of) != 0; }
+    constexpr int64_t unit_position() const { return position + offset; }
+};
+
+/// Where the fix-up of an index's times stands, so that it can go on when a growing file has gained more.
+struct RunningTime {
+    /// The time stamp that the next entry gets, unless it has one that counts.
+    double next_pts = 0;
+    double previous_pts = common::kNoTime;
+    double previous_presentation_time = common::kNoTime;
+};
+
+/// The access units of one stream.
+struct StreamIndex {
+    /// The presentation time of the entry that stands for a unit; kNoTime when there is none.
+    int64_t time_of(const parser_manager::au_struct& unit) const;
+    int64_t time_for_position(int64_t position) const;
+    int64_t time_for_packet_offset(int64_t packet_position, uint32_t ordinal) const;
+    /// The number of the entry that is being presented at a time.
+    std::optional<size_t> find_entry_by_time(int64_t time) const;
+
+    /// In the order of the stream.
+    std::vector<au_index_entry_struct> entries;
+    /// The numbers of the entries whose times are final, by those times. They are the first of `entries`.
+    std::vector<uint32_t> presentation_order;
+    RunningTime running_time;
+    /// The entries come from a "VINF" or "AINF" block.
+    bool is_legacy = false;
+    /// The entries are those of the base view, since this dependent view has no I pictures to start an index with.
+    bool is_borrowed = false;
+};
+
+}  // namespace engine

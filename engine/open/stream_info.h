@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/index/indexer.h"
+#include "engine/open/detection.h"
+
+namespace engine {
+
+/// Settles what the container's tables cannot give: formats, first times and durations, with the help of an index
+/// where the input calls for one. `index` holds a saved one, or is null.
+OpenResult gather_stream_info(const Setup& setup, Media& media, Indexer& indexer, bufstream* index);
+
+}  // namespace engine
