@@ -12,6 +12,9 @@ Factories ByFormatCode(FormatCode format_code) {
     switch (format_code) {
         case FormatCode::mpeg1_video:
         case FormatCode::mpeg2_video: return {AttachMPEGVideo};
+        case FormatCode::h264:
+        case FormatCode::h264_dependent_view:
+        case FormatCode::h264_mvc: return {AttachH264};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
         default: return {};
@@ -24,13 +27,15 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::mpeg2_video: return {AttachMPEGVideo};
         case StreamType::mpeg1_audio:
         case StreamType::mpeg2_audio: return {AttachMPEGAudio};
+        case StreamType::h264:
+        case StreamType::mvc: return {AttachH264};
         default: return {};
     }
 }
 
 Factories ByStreamClass(StreamClass stream_class) {
     switch (stream_class) {
-        case StreamClass::video: return {AttachMPEGVideo};
+        case StreamClass::video: return {AttachMPEGVideo, AttachH264};
         case StreamClass::audio: return {AttachMPEGAudio};
         default: return {AttachBinary};
     }
