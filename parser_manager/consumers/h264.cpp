@@ -54,8 +54,8 @@ int64_t TimecodeOf(const au_struct& unit, double frame_duration, uint32_t num_un
     const double frame_rate = common::kTicksPerSecond / frame_duration;
     const auto seconds = static_cast<double>(unit.tc.whole_seconds());
     const bool repeats_frames = unit.has(AU_PROGRESSIVE) && unit.has(AU_REPEAT_FIELD);
-    const int64_t frames = common::rounded(
-        repeats_frames ? seconds * frame_rate : seconds * static_cast<double>(common::rounded(frame_rate)));
+    const int64_t frames = common::rounded(repeats_frames ? seconds * frame_rate
+                                                          : seconds * static_cast<double>(common::rounded(frame_rate)));
     int64_t fields = unit.tc_offset / int64_t{num_units_in_tick} + 2 * (frames + unit.tc.frames);
     if (unit.tc_counting_type == kDropFrameCounting)
         fields -= unit.tc.dropped_frames() * (common::rounded(frame_duration) == kFilmFrameDuration ? 1 : 2);

@@ -67,7 +67,7 @@ void H264HdrSlice::ReadReferenceLists(BitstreamReader& reader, const H264HdrPict
     constexpr uint32_t kExplicitBipred = 1;
 
     num_ref_idx_active_minus1 = pps.num_ref_idx_default_active_minus1;
-    if (Is(Type::b)) reader.SkipBits(1);                           // direct_spatial_mv_pred_flag
+    if (Is(Type::b)) reader.SkipBits(1);                       // direct_spatial_mv_pred_flag
     if ((IsPredictive() || Is(Type::b)) && reader.ReadFlag())  // num_ref_idx_active_override_flag
         for (size_t list = 0; list < GetListCount(); ++list)
             num_ref_idx_active_minus1[list] = reader.ReadUE(kMaxRefIdx);
