@@ -15,6 +15,7 @@ Factories ByFormatCode(FormatCode format_code) {
         case FormatCode::h264:
         case FormatCode::h264_dependent_view:
         case FormatCode::h264_mvc: return {AttachH264};
+        case FormatCode::hevc: return {AttachHEVC};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
         default: return {};
@@ -29,6 +30,7 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::mpeg2_audio: return {AttachMPEGAudio};
         case StreamType::h264:
         case StreamType::mvc: return {AttachH264};
+        case StreamType::hevc: return {AttachHEVC};
         default: return {};
     }
 }
@@ -37,6 +39,7 @@ Factories ByStreamClass(StreamClass stream_class) {
     switch (stream_class) {
         case StreamClass::video: return {AttachMPEGVideo, AttachH264};
         case StreamClass::audio: return {AttachMPEGAudio};
+        case StreamClass::hevc: return {AttachHEVC};
         default: return {AttachBinary};
     }
 }

@@ -19,6 +19,7 @@ class ParameterSetStore {
 public:
     /// Null when there is none.
     const Set* Find(uint32_t id) const { return id < kIdCount && by_id_[id] ? &by_id_[id]->set : nullptr; }
+    bool IsEmpty() const { return entries_.empty(); }
 
     /// Stores the set in a unit that the scanner found, and returns it; null when it is not valid. One that repeats a
     /// stored set is not parsed again.
