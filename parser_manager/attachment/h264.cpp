@@ -2,6 +2,7 @@
 
 #include "parser_manager/attachment/aspect_ratio.h"
 #include "parser_manager/attachment/attachment.h"
+#include "parser_manager/attachment/bit_rate.h"
 #include "spl/h264/parser.h"
 
 namespace parser_manager {
@@ -26,15 +27,6 @@ void DescribeSize(const H264HdrSeqParSet& sps, init_struct& format) {
         return;
     format.width -= sps.frame_crop_right_offset * unit_x;
     format.height -= sps.frame_crop_bottom_offset * unit_y;
-}
-
-void DescribeBitRate(const HrdParameters& hrd, init_struct& format) {
-    constexpr uint64_t kMinBitRate = 1024;
-
-    if (!hrd.present) return;
-    if (hrd.GetBitRate() >= kMinBitRate)
-        format.byte_rate = static_cast<uint32_t>(std::min<uint64_t>(hrd.GetBitRate() / 8, UINT32_MAX));
-    format.constant_bit_rate = hrd.cpb[0].cbr_flag;
 }
 
 /// Whether the identifier says that the coded picture has half the lines of the one that is shown.
@@ -67,7 +59,7 @@ void Describe(const H264StreamDescriptor& probe, init_struct& format) {
     format.frame_rate = sps.vui.GetFrameRate();
     format.num_units_in_tick = sps.vui.num_units_in_tick;
     DescribeSize(sps, format);
-    DescribeBitRate(sps.vui.nal_hrd, format);
+    if (const HrdParameters& hrd = sps.vui.nal_hrd; hrd.present) SetBitRate(format, hrd.cpb[0], hrd.bit_rate_scale);
     SetAspect(format, ComputeDisplayAspectRatio(format.width, format.height, SampleAspectRatioOf(sps.vui)));
     if (probe.sei.umid && IsHalfHeight(*probe.sei.umid)) {
         format.height *= 2;

@@ -2,6 +2,7 @@
 
 #include "parser_manager/attachment/aspect_ratio.h"
 #include "parser_manager/attachment/attachment.h"
+#include "parser_manager/attachment/bit_rate.h"
 
 namespace parser_manager {
 namespace {
@@ -11,14 +12,9 @@ using namespace SPL_HEVC;
 void DescribeVui(const Vui& vui, init_struct& format) {
     format.frame_rate = vui.GetFrameRate();
     format.num_units_in_tick = vui.vui_num_units_in_tick;
-    const Ratio sample = vui.aspect_ratio_idc == Vui::kExtendedSar ? Ratio{vui.sar_width, vui.sar_height}
-                                                                   : SampleAspectRatioOf(vui.aspect_ratio_idc);
-    SetAspect(format, ComputeDisplayAspectRatio(format.width, format.height, sample));
-    if (!vui.hrd.nal_hrd_parameters_present_flag) return;
-    const hevc_sub_layer_hrd_t& buffer = vui.hrd.sub_layers[0].nal[0];
-    const uint64_t rate = (uint64_t{buffer.bit_rate_value_minus1} + 1) << (6 + vui.hrd.bit_rate_scale);
-    if (rate >= 1024) format.byte_rate = common::truncated<uint32_t>(static_cast<double>(rate) / 8);
-    format.constant_bit_rate = buffer.cbr_flag;
+    SetAspect(format, ComputeDisplayAspectRatio(format.width, format.height, SampleAspectRatioOf(vui)));
+    if (vui.hrd.nal_hrd_parameters_present_flag)
+        SetBitRate(format, vui.hrd.sub_layers[0].nal[0], vui.hrd.bit_rate_scale);
 }
 
 class HEVCAttachment final : public FormatAttachment {

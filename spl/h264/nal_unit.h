@@ -25,11 +25,6 @@ enum class NalType : uint8_t {
     view_delimiter = 24,
 };
 
-/// Whether a unit that the scanner found has more than its start code.
-constexpr bool HasNalHeader(common::Bytes unit) {
-    return unit.size() > StartCodeLength(unit);
-}
-
 constexpr NalType NalTypeOf(common::Bytes unit) {
     return static_cast<NalType>(unit[StartCodeLength(unit)] & 0x1F);
 }

@@ -40,9 +40,6 @@ struct HrdParameters {
 
     /// Reads the flag that says whether the parameters are there, too.
     void Read(SPL::BitstreamReader& reader);
-    /// Of the first CPB, in bits a second.
-    uint64_t GetBitRate() const { return (uint64_t{cpb[0].bit_rate_value_minus1} + 1) << (6 + bit_rate_scale); }
-
     bool present = false;
     uint32_t cpb_cnt_minus1 = 0;
     uint32_t bit_rate_scale = 0;

@@ -35,15 +35,6 @@ void H264ParserConsumer::ImportParameterSets(const H264StreamDescriptor& probe) 
     current_sps_ = sets_.FindSps(probe.sps.GetId(), /*prefer_subset=*/false);
 }
 
-template <typename Set, typename Store>
-SPL::BaseEvent* H264ParserConsumer::RecogniseSet(SPL::BaseEventParser<const Set*>& event, Store& store,
-                                                 int64_t position, common::Bytes unit) {
-    event.header = store.Parse(unit);
-    if (!event.header) return store.NeedMoreData() ? &need_more_data_ : nullptr;
-    event.Set(position, unit);
-    return &event;
-}
-
 SPL::BaseEvent* H264ParserConsumer::OnSequenceParameterSet(int64_t position, common::Bytes unit, bool is_subset) {
     SPL::BaseEvent* event = is_subset ? RecogniseSet(sps_, sets_.subset_sps, position, unit)
                                       : RecogniseSet(sps_, sets_.sps, position, unit);

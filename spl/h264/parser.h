@@ -31,9 +31,6 @@ public:
     void ImportParameterSets(const H264StreamDescriptor& probe);
 
 private:
-    template <typename Set, typename Store>
-    SPL::BaseEvent* RecogniseSet(SPL::BaseEventParser<const Set*>& event, Store& store, int64_t position,
-                                 common::Bytes unit);
     SPL::BaseEvent* OnSequenceParameterSet(int64_t position, common::Bytes unit, bool is_subset);
     SPL::BaseEvent* OnSlice(int64_t position, common::Bytes unit);
     /// For the event of a unit that cannot lie between two slices of a picture.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "spl/base/header.h"
+#include "spl/h264/scanner.h"
 
 namespace SPL_HEVC {
 
@@ -22,9 +23,8 @@ enum class NalType : uint8_t {
     suffix_sei = 40,
 };
 
-/// The type that the first byte of a NAL unit states.
-constexpr NalType NalTypeOf(uint8_t first_byte) {
-    return static_cast<NalType>(first_byte >> 1 & 0x3F);
+constexpr NalType NalTypeOf(common::Bytes unit) {
+    return static_cast<NalType>(unit[SPL_H264::StartCodeLength(unit)] >> 1 & 0x3F);
 }
 
 constexpr bool IsSliceSegment(NalType type) {

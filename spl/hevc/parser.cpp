@@ -9,27 +9,17 @@ void HEVCParserConsumer::ImportParameterSets(const HEVCStreamDescriptor& probe) 
 }
 
 SPL::BaseEvent* HEVCParserConsumer::OnUnit(int64_t position, common::Bytes unit) {
-    const size_t header = SPL_H264::StartCodeLength(unit);
-    if (unit.size() == header) return &need_more_data_;
-    switch (const NalType type = NalTypeOf(unit[header])) {
-        case NalType::vps: return OnParameterSet(sets_.vps, vps_, position, unit);
-        case NalType::sps: return OnParameterSet(sets_.sps, sps_, position, unit);
-        case NalType::pps: return OnParameterSet(sets_.pps, pps_, position, unit);
+    if (!SPL_H264::HasNalHeader(unit)) return &need_more_data_;
+    switch (const NalType type = NalTypeOf(unit)) {
+        case NalType::vps: return RecogniseSet(vps_, sets_.vps, position, unit);
+        case NalType::sps: return RecogniseSet(sps_, sets_.sps, position, unit);
+        case NalType::pps: return RecogniseSet(pps_, sets_.pps, position, unit);
         case NalType::access_unit_delimiter: return Recognise(delimiter_, position, unit);
         case NalType::prefix_sei:
         case NalType::suffix_sei: return OnSei(position, unit);
         default:
             return IsSliceSegment(type) && HasAllKindsOfSets() ? Recognise(slice_, position, unit, sets_) : nullptr;
     }
-}
-
-template <typename Store, typename Set>
-SPL::BaseEvent* HEVCParserConsumer::OnParameterSet(Store& store, SPL::BaseEventParser<const Set*>& event,
-                                                   int64_t position, common::Bytes unit) {
-    event.header = store.Parse(unit);
-    if (!event.header) return store.NeedMoreData() ? &need_more_data_ : nullptr;
-    event.Set(position, unit);
-    return &event;
 }
 
 SPL::BaseEvent* HEVCParserConsumer::OnSei(int64_t position, common::Bytes unit) {

@@ -20,9 +20,6 @@ public:
     SPL::BaseEvent* OnUnit(int64_t position, common::Bytes unit);
 
 private:
-    template <typename Store, typename Set>
-    SPL::BaseEvent* OnParameterSet(Store& store, SPL::BaseEventParser<const Set*>& event, int64_t position,
-                                   common::Bytes unit);
     SPL::BaseEvent* OnSei(int64_t position, common::Bytes unit);
     bool HasAllKindsOfSets() const { return !sets_.vps.IsEmpty() && !sets_.sps.IsEmpty() && !sets_.pps.IsEmpty(); }
 
