@@ -81,8 +81,9 @@ private:
     }
 
     bool try_single_stream(Sniffer sniff) {
-        const container::Sniffed found = sniff(reader_, {start(), limit()});
+        container::Sniffed found = sniff(reader_, {start(), limit()});
         if (!found) return false;
+        detect_views(reader_, *found);
         adopt_single_stream(host_, media_, *found);
         has_streams_ = true;
         return true;

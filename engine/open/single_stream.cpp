@@ -2,6 +2,7 @@
 
 #include "engine/open/classification.h"
 #include "engine/open/records.h"
+#include "spl/h264/probe.h"
 
 namespace engine {
 namespace {
@@ -36,6 +37,20 @@ container::Sniffed sniff_vc1(container::Reader& reader, const container::SniffOp
     });
     if (!is_picture) return std::nullopt;
     return container::SingleStream{FormatCode::vc1, StreamType::vc1};
+}
+
+void detect_views(container::Reader& reader, container::SingleStream& found) {
+    constexpr size_t kFirstWindowSize = 4 * common::kKiB, kLastWindowSize = 4 * common::kMiB;
+
+    if (found.format != FormatCode::h264) return;
+    SPL_H264::H264StreamDescriptor probe;
+    for (size_t size = kFirstWindowSize; size <= kLastWindowSize; size *= 2) {
+        const common::Bytes window = common::take(container::peek_at(reader, found.position, size), size);
+        if (reader.failed() || probe.Probe(window, /*strict=*/true) || window.size() < size) break;
+    }
+    if (!probe.IsDetected() || !probe.subset_sps.IsValid()) return;
+    found.format = FormatCode::h264_mvc;
+    found.stream_type = StreamType::mvc;
 }
 
 void adopt_single_stream(const common::Host& host, Media& media, const container::SingleStream& found) {

@@ -33,4 +33,9 @@ Ratio SampleAspectRatioOf(uint32_t index) {
     return index < std::size(kRatios) ? kRatios[index] : Ratio{};
 }
 
+Ratio SampleAspectRatioOf(const SPL_NAL::VuiHead& vui) {
+    if (vui.aspect_ratio_idc == SPL_NAL::VuiHead::kExtendedSar) return {vui.sar_width, vui.sar_height};
+    return SampleAspectRatioOf(vui.aspect_ratio_idc);
+}
+
 }  // namespace parser_manager

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parser_manager/records.h"
+#include "spl/nal/vui.h"
 
 namespace parser_manager {
 
@@ -20,6 +21,8 @@ Ratio ComputeDisplayAspectRatio(uint32_t width, uint32_t height, Ratio sample);
 
 /// The sample aspect ratios of ITU-T H.264 table E-1, which other standards share; unknown for any other index.
 Ratio SampleAspectRatioOf(uint32_t index);
+/// What the VUI of H.264 or HEVC states, by that table or in full.
+Ratio SampleAspectRatioOf(const SPL_NAL::VuiHead& vui);
 
 inline void SetAspect(init_struct& format, Ratio display) {
     format.aspect_x = display.x;

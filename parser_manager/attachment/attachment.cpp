@@ -12,6 +12,10 @@ Factories ByFormatCode(FormatCode format_code) {
     switch (format_code) {
         case FormatCode::mpeg1_video:
         case FormatCode::mpeg2_video: return {AttachMPEGVideo};
+        case FormatCode::h264:
+        case FormatCode::h264_dependent_view:
+        case FormatCode::h264_mvc: return {AttachH264};
+        case FormatCode::hevc: return {AttachHEVC};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
         default: return {};
@@ -24,14 +28,18 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::mpeg2_video: return {AttachMPEGVideo};
         case StreamType::mpeg1_audio:
         case StreamType::mpeg2_audio: return {AttachMPEGAudio};
+        case StreamType::h264:
+        case StreamType::mvc: return {AttachH264};
+        case StreamType::hevc: return {AttachHEVC};
         default: return {};
     }
 }
 
 Factories ByStreamClass(StreamClass stream_class) {
     switch (stream_class) {
-        case StreamClass::video: return {AttachMPEGVideo};
+        case StreamClass::video: return {AttachMPEGVideo, AttachH264};
         case StreamClass::audio: return {AttachMPEGAudio};
+        case StreamClass::hevc: return {AttachHEVC};
         default: return {AttachBinary};
     }
 }

@@ -55,6 +55,8 @@ using Attachment = std::unique_ptr<FormatAttachment>;
 std::vector<Attachment> ChooseAttachments(const AttachContext& context, common::FormatCode format_code);
 
 Attachment AttachMPEGVideo(const AttachContext& context);
+Attachment AttachH264(const AttachContext& context);
+Attachment AttachHEVC(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
 

@@ -20,6 +20,15 @@ protected:
         return &event;
     }
 
+    /// The same for a parameter set, which its store parses and keeps. The event points at the stored set.
+    template <typename Set, typename Store>
+    BaseEvent* RecogniseSet(BaseEventParser<const Set*>& event, Store& store, int64_t position, common::Bytes unit) {
+        event.header = store.Parse(unit);
+        if (!event.header) return store.NeedMoreData() ? &need_more_data_ : nullptr;
+        event.Set(position, unit);
+        return &event;
+    }
+
     NeedMoreDataEvent need_more_data_;
     SkipInvalidPacketEvent skip_invalid_packet_;
 };

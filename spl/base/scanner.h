@@ -46,7 +46,8 @@ public:
             const size_t next = Search(unit_ + Format::kSyncLength);
             unit_is_whole_ = next != end;
             if (unit_is_whole_) end = next + Format::kSyncLength;
-            if (waiting_ && !unit_is_whole_ && end - unit_ > kLongUnit) return {};
+            if (waiting_ && !unit_is_whole_ && tried_size_ > kLongUnit) return {};
+            tried_size_ = end - unit_;
         }
         waiting_ = false;
         position_ = unit_ + Format::kSyncLength;
@@ -75,7 +76,7 @@ public:
     size_t GetPosition() const { return position_; }
 
 private:
-    /// A waiting unit of this size is not tried again until it is whole, which would take quadratic time.
+    /// A unit that still waits at this size is not tried again until it is whole, which would take quadratic time.
     static constexpr size_t kLongUnit = 4 * common::kKiB;
 
     size_t Search(size_t from) {
@@ -90,6 +91,8 @@ private:
     size_t unit_ = 0;
     /// No further sync word begins before this offset.
     size_t searched_ = 0;
+    /// How much of the unit was last handed out.
+    size_t tried_size_ = 0;
     bool unit_is_whole_ = false;
     bool waiting_ = false;
 };

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/open/classification.h"
+#include "tests/support/h264_writer.h"
 #include "tests/support/hex.h"
 #include "tests/support/hosts.h"
 #include "tests/support/ts_writer.h"
@@ -129,6 +130,11 @@ TEST(Detection, RecognisesSingleStreams) {
         {"MPEG-4", from_hex("000001B0 01 000001B5 8913"), "0 | e0=1,4"},
         {"H.263", repeat(frame("00008002 08", 50), 2), "0 | e0=1,5"},
         {"H.264", kH264, "0 | e0=1,10"},
+        {"MVC", join({h264::Sps{}.data(), h264::subset_sps(), h264::Pps{}.data(), h264::idr_slice()}), "0 | e0=1,12"},
+        {"MVC with a late subset SPS",
+         join({kJunk, h264::Sps{}.data(), h264::Pps{}.data(), nal_unit({12}, filler(20000)), h264::subset_sps(),
+               h264::idr_slice()}),
+         "0 | e0=1,12"},
         {"H.264 after junk", join({kJunk, kH264}), "0 | e0=1,10"},
         {"HEVC", from_hex("00000001 4001 0C01 FFFF 01 60000003 00 90 000003 000003 00 5D"), "0 | e0=12,13"},
         {"VC-1 with pulldown", from_hex("0000010F D3DE27F16788 80 0000010E 10 0000010D C1"), "0 | e0=10,15"},
