@@ -12,6 +12,10 @@ Factories ByFormatCode(FormatCode format_code) {
     switch (format_code) {
         case FormatCode::mpeg1_video:
         case FormatCode::mpeg2_video: return {AttachMPEGVideo};
+        case FormatCode::mpeg4_video: return {AttachMPEG4};
+        case FormatCode::h263: return {AttachH263};
+        case FormatCode::vc1: return {AttachVC1};
+        case FormatCode::jpeg2000: return {AttachJ2K};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
         default: return {};
@@ -24,14 +28,19 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::mpeg2_video: return {AttachMPEGVideo};
         case StreamType::mpeg1_audio:
         case StreamType::mpeg2_audio: return {AttachMPEGAudio};
+        case StreamType::mpeg4_video: return {AttachMPEG4, AttachH263};
+        case StreamType::jpeg2000: return {AttachJ2K};
+        case StreamType::vc1: return {AttachVC1};
         default: return {};
     }
 }
 
 Factories ByStreamClass(StreamClass stream_class) {
     switch (stream_class) {
-        case StreamClass::video: return {AttachMPEGVideo};
+        case StreamClass::video: return {AttachMPEGVideo, AttachMPEG4, AttachH263};
         case StreamClass::audio: return {AttachMPEGAudio};
+        case StreamClass::vc1: return {AttachVC1};
+        case StreamClass::jpeg2000: return {AttachJ2K};
         default: return {AttachBinary};
     }
 }

@@ -55,6 +55,10 @@ using Attachment = std::unique_ptr<FormatAttachment>;
 std::vector<Attachment> ChooseAttachments(const AttachContext& context, common::FormatCode format_code);
 
 Attachment AttachMPEGVideo(const AttachContext& context);
+Attachment AttachMPEG4(const AttachContext& context);
+Attachment AttachH263(const AttachContext& context);
+Attachment AttachVC1(const AttachContext& context);
+Attachment AttachJ2K(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
 
