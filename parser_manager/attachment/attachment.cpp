@@ -16,6 +16,10 @@ Factories ByFormatCode(FormatCode format_code) {
         case FormatCode::h264_dependent_view:
         case FormatCode::h264_mvc: return {AttachH264};
         case FormatCode::hevc: return {AttachHEVC};
+        case FormatCode::mpeg4_video: return {AttachMPEG4};
+        case FormatCode::h263: return {AttachH263};
+        case FormatCode::vc1: return {AttachVC1};
+        case FormatCode::jpeg2000: return {AttachJ2K};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
         default: return {};
@@ -31,6 +35,9 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::h264:
         case StreamType::mvc: return {AttachH264};
         case StreamType::hevc: return {AttachHEVC};
+        case StreamType::mpeg4_video: return {AttachMPEG4, AttachH263};
+        case StreamType::jpeg2000: return {AttachJ2K};
+        case StreamType::vc1: return {AttachVC1};
         default: return {};
     }
 }
@@ -40,6 +47,10 @@ Factories ByStreamClass(StreamClass stream_class) {
         case StreamClass::video: return {AttachMPEGVideo, AttachH264};
         case StreamClass::audio: return {AttachMPEGAudio};
         case StreamClass::hevc: return {AttachHEVC};
+        case StreamClass::video: return {AttachMPEGVideo, AttachMPEG4, AttachH263};
+        case StreamClass::audio: return {AttachMPEGAudio};
+        case StreamClass::vc1: return {AttachVC1};
+        case StreamClass::jpeg2000: return {AttachJ2K};
         default: return {AttachBinary};
     }
 }

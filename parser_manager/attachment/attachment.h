@@ -57,6 +57,10 @@ std::vector<Attachment> ChooseAttachments(const AttachContext& context, common::
 Attachment AttachMPEGVideo(const AttachContext& context);
 Attachment AttachH264(const AttachContext& context);
 Attachment AttachHEVC(const AttachContext& context);
+Attachment AttachMPEG4(const AttachContext& context);
+Attachment AttachH263(const AttachContext& context);
+Attachment AttachVC1(const AttachContext& context);
+Attachment AttachJ2K(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
 

@@ -2,16 +2,11 @@
 
 #include <utility>
 
+#include "parser_manager/consumers/mpeg_header_classes.h"
+
 namespace parser_manager {
-namespace {
 
 using namespace SPL_VES;
-
-constexpr int kSequenceClass = 60;
-constexpr int kGopClass = 50;
-constexpr int kPictureClass = 30;
-
-}  // namespace
 
 void demux_mp2_CEventConsumerVES::InitFromDescriptor(const VESStreamDetector& probe) {
     if (!probe.sequence_header.IsValid()) return;

@@ -32,6 +32,11 @@ protected:
 
     /// Notes a header, and closes the open unit before it when the last header's class is below `threshold`.
     void OnHeaderOfClass(int64_t position, int threshold, int header_class);
+    /// Notes a header of a format without classes, where every header that follows a picture begins a unit.
+    void CloseUnitBefore(int64_t position) {
+        NoteHeader(position);
+        EmitAccessUnit(position);
+    }
 
     void EmitAccessUnit(int64_t end) override;
     void UpdateTimestamps(au_struct& unit) override;

@@ -37,4 +37,13 @@ private:
     Status status_ = Status::none;
 };
 
+/// A reader that stands behind the unit's start code, which must be 00 00 01 and `code`.
+template <typename StartCode>
+BitstreamReader EnterUnit(common::Bytes unit, StartCode code,
+                          BitstreamReader::Escaping escaping = BitstreamReader::Escaping::none) {
+    BitstreamReader reader(unit, escaping);
+    reader.Require(reader.ReadBits(32) == (0x100U | static_cast<uint8_t>(code)));
+    return reader;
+}
+
 }  // namespace SPL

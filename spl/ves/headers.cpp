@@ -9,16 +9,10 @@ namespace {
 
 using common::Bytes;
 using SPL::BitstreamReader;
-
-/// A reader that stands behind the start code, which must be the one named.
-BitstreamReader Enter(Bytes unit, StartCode start_code) {
-    BitstreamReader reader(unit);
-    reader.Require(reader.ReadBits(32) == (0x100U | static_cast<uint8_t>(start_code)));
-    return reader;
-}
+using SPL::EnterUnit;
 
 BitstreamReader EnterExtension(Bytes unit, ExtensionId id) {
-    BitstreamReader reader = Enter(unit, StartCode::extension);
+    BitstreamReader reader = EnterUnit(unit, StartCode::extension);
     reader.Require(reader.ReadBits(4) == static_cast<uint8_t>(id));
     return reader;
 }
@@ -33,7 +27,7 @@ double FrameRateOf(uint32_t frame_rate_code) {
 }
 
 bool VESSeqHdr::Parse(Bytes unit) {
-    BitstreamReader reader = Enter(unit, StartCode::sequence_header);
+    BitstreamReader reader = EnterUnit(unit, StartCode::sequence_header);
     horizontal_size_value = reader.ReadBits(12);
     vertical_size_value = reader.ReadBits(12);
     aspect_ratio_information = reader.ReadBits(4);
@@ -106,7 +100,7 @@ bool VESHdrSeqDisplayExt::Parse(Bytes unit, bool strict) {
 }
 
 bool VESGop::Parse(Bytes unit, bool strict) {
-    BitstreamReader reader = Enter(unit, StartCode::group);
+    BitstreamReader reader = EnterUnit(unit, StartCode::group);
     drop_frame_flag = reader.ReadFlag();
     time_code_hours = reader.ReadBits(5);
     time_code_minutes = reader.ReadBits(6);
@@ -122,7 +116,7 @@ bool VESGop::Parse(Bytes unit, bool strict) {
 
 bool VESPictureHdr::Parse(Bytes unit) {
     *this = {};
-    BitstreamReader reader = Enter(unit, StartCode::picture);
+    BitstreamReader reader = EnterUnit(unit, StartCode::picture);
     temporal_reference = reader.ReadBits(10);
     picture_coding_type = static_cast<PictureType>(reader.ReadBits(3));
     reader.Require(picture_coding_type >= PictureType::i && picture_coding_type <= PictureType::d);
@@ -165,11 +159,11 @@ bool VESPictureCodingExt::Parse(Bytes unit) {
 }
 
 bool VESHdrUserData::Parse(Bytes unit) {
-    return Conclude(Enter(unit, StartCode::user_data));
+    return Conclude(EnterUnit(unit, StartCode::user_data));
 }
 
 bool VESSeqEnd::Parse(Bytes unit) {
-    return Conclude(Enter(unit, StartCode::sequence_end));
+    return Conclude(EnterUnit(unit, StartCode::sequence_end));
 }
 
 }  // namespace SPL_VES
