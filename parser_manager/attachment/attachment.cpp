@@ -14,6 +14,8 @@ Factories ByFormatCode(FormatCode format_code) {
         case FormatCode::mpeg2_video: return {AttachMPEGVideo};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
+        case FormatCode::aac_latm:
+        case FormatCode::aac_adts: return {AttachAAC};
         default: return {};
     }
 }
@@ -24,6 +26,8 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::mpeg2_video: return {AttachMPEGVideo};
         case StreamType::mpeg1_audio:
         case StreamType::mpeg2_audio: return {AttachMPEGAudio};
+        case StreamType::aac_adts:
+        case StreamType::aac_latm: return {AttachAAC};
         default: return {};
     }
 }
@@ -31,7 +35,7 @@ Factories ByStreamType(StreamType stream_type) {
 Factories ByStreamClass(StreamClass stream_class) {
     switch (stream_class) {
         case StreamClass::video: return {AttachMPEGVideo};
-        case StreamClass::audio: return {AttachMPEGAudio};
+        case StreamClass::audio: return {AttachMPEGAudio, AttachAAC};
         default: return {AttachBinary};
     }
 }
