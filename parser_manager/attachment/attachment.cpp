@@ -22,6 +22,8 @@ Factories ByFormatCode(FormatCode format_code) {
         case FormatCode::jpeg2000: return {AttachJ2K};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
+        case FormatCode::aac_latm:
+        case FormatCode::aac_adts: return {AttachAAC};
         default: return {};
     }
 }
@@ -38,6 +40,8 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::mpeg4_video: return {AttachMPEG4, AttachH263};
         case StreamType::jpeg2000: return {AttachJ2K};
         case StreamType::vc1: return {AttachVC1};
+        case StreamType::aac_adts:
+        case StreamType::aac_latm: return {AttachAAC};
         default: return {};
     }
 }
@@ -51,6 +55,8 @@ Factories ByStreamClass(StreamClass stream_class) {
         case StreamClass::audio: return {AttachMPEGAudio};
         case StreamClass::vc1: return {AttachVC1};
         case StreamClass::jpeg2000: return {AttachJ2K};
+        case StreamClass::video: return {AttachMPEGVideo};
+        case StreamClass::audio: return {AttachMPEGAudio, AttachAAC};
         default: return {AttachBinary};
     }
 }

@@ -62,6 +62,7 @@ Attachment AttachH263(const AttachContext& context);
 Attachment AttachVC1(const AttachContext& context);
 Attachment AttachJ2K(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
+Attachment AttachAAC(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
 
 }  // namespace parser_manager
