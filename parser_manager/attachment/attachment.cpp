@@ -14,6 +14,7 @@ Factories ByFormatCode(FormatCode format_code) {
         case FormatCode::mpeg2_video: return {AttachMPEGVideo};
         case FormatCode::mpeg1_audio:
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
+        case FormatCode::dts: return {AttachDTS};
         default: return {};
     }
 }
@@ -24,6 +25,7 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::mpeg2_video: return {AttachMPEGVideo};
         case StreamType::mpeg1_audio:
         case StreamType::mpeg2_audio: return {AttachMPEGAudio};
+        case StreamType::dts: return {AttachDTS};
         default: return {};
     }
 }
@@ -32,6 +34,7 @@ Factories ByStreamClass(StreamClass stream_class) {
     switch (stream_class) {
         case StreamClass::video: return {AttachMPEGVideo};
         case StreamClass::audio: return {AttachMPEGAudio};
+        case StreamClass::dts: return {AttachDTS};
         default: return {AttachBinary};
     }
 }
