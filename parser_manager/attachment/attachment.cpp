@@ -40,6 +40,7 @@ Factories ByStreamClass(StreamClass stream_class) {
 }
 
 Factories ChooseFactories(const parser_manager_settings_struct& settings, FormatCode format_code) {
+    if (settings.pes_output) return {AttachPES};
     if (common::is_opaque(format_code)) return {AttachBinary};
     if (Factories factories = ByFormatCode(format_code); !factories.empty()) return factories;
     if (Factories factories = ByStreamType(settings.stream_type); !factories.empty()) return factories;

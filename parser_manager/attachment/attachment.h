@@ -57,6 +57,7 @@ std::vector<Attachment> ChooseAttachments(const AttachContext& context, common::
 Attachment AttachMPEGVideo(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
 Attachment AttachDTS(const AttachContext& context);
+Attachment AttachPES(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
 
 }  // namespace parser_manager
