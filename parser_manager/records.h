@@ -115,6 +115,9 @@ struct au_struct {
     constexpr bool has(uint32_t any_of) const { return (flags & any_of) != 0; }
 };
 
+/// What the frames of a DTS stream are made of, which its format code does not tell.
+enum class DtsFraming : uint8_t { unknown, core, hd };
+
 /// A stream's format, as its headers give it.
 struct init_struct {
     static constexpr size_t kMaxConfigSize = 1024;
@@ -156,6 +159,7 @@ struct init_struct {
     bool ac3_stream_order = false;
     /// Dependent E-AC-3 substreams go with a plain AC-3 core.
     bool ac3_extension_flag = false;
+    DtsFraming dts_framing = DtsFraming::unknown;
 
     /// The headers that a decoder is set up with.
     uint32_t config_size = 0;

@@ -24,6 +24,7 @@ Factories ByFormatCode(FormatCode format_code) {
         case FormatCode::mpeg2_audio: return {AttachMPEGAudio};
         case FormatCode::aac_latm:
         case FormatCode::aac_adts: return {AttachAAC};
+        case FormatCode::dts: return {AttachDTS};
         default: return {};
     }
 }
@@ -42,6 +43,7 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::vc1: return {AttachVC1};
         case StreamType::aac_adts:
         case StreamType::aac_latm: return {AttachAAC};
+        case StreamType::dts: return {AttachDTS};
         default: return {};
     }
 }
@@ -57,11 +59,13 @@ Factories ByStreamClass(StreamClass stream_class) {
         case StreamClass::jpeg2000: return {AttachJ2K};
         case StreamClass::video: return {AttachMPEGVideo};
         case StreamClass::audio: return {AttachMPEGAudio, AttachAAC};
+        case StreamClass::dts: return {AttachDTS};
         default: return {AttachBinary};
     }
 }
 
 Factories ChooseFactories(const parser_manager_settings_struct& settings, FormatCode format_code) {
+    if (settings.pes_output) return {AttachPES};
     if (common::is_opaque(format_code)) return {AttachBinary};
     if (Factories factories = ByFormatCode(format_code); !factories.empty()) return factories;
     if (Factories factories = ByStreamType(settings.stream_type); !factories.empty()) return factories;

@@ -63,6 +63,8 @@ Attachment AttachVC1(const AttachContext& context);
 Attachment AttachJ2K(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
 Attachment AttachAAC(const AttachContext& context);
+Attachment AttachDTS(const AttachContext& context);
+Attachment AttachPES(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
 
 }  // namespace parser_manager

@@ -46,8 +46,7 @@ public:
             const size_t next = Search(unit_ + Format::kSyncLength);
             unit_is_whole_ = next != end;
             if (unit_is_whole_) end = next + Format::kSyncLength;
-            if (waiting_ && !unit_is_whole_ && tried_size_ > kLongUnit) return {};
-            tried_size_ = end - unit_;
+            if (waiting_ && !unit_is_whole_ && tried_size_ > kLongUnit && end - unit_ < 2 * tried_size_) return {};
         }
         waiting_ = false;
         position_ = unit_ + Format::kSyncLength;
@@ -59,6 +58,7 @@ public:
     bool WaitForMore() {
         if (unit_is_whole_) return false;
         waiting_ = true;
+        tried_size_ = data_.size() - unit_;
         position_ = unit_;
         return true;
     }
@@ -76,7 +76,8 @@ public:
     size_t GetPosition() const { return position_; }
 
 private:
-    /// A unit that still waits at this size is not tried again until it is whole, which would take quadratic time.
+    /// A header that this much was not enough for is tried again only when its unit is whole or twice as long, since
+    /// trying it for every piece would take quadratic time.
     static constexpr size_t kLongUnit = 4 * common::kKiB;
 
     size_t Search(size_t from) {
@@ -91,7 +92,7 @@ private:
     size_t unit_ = 0;
     /// No further sync word begins before this offset.
     size_t searched_ = 0;
-    /// How much of the unit was last handed out.
+    /// How much of the waiting unit there was when it was last tried.
     size_t tried_size_ = 0;
     bool unit_is_whole_ = false;
     bool waiting_ = false;

@@ -9,15 +9,17 @@ bool VESStreamDetector::Probe(common::Bytes window, bool strict) {
     for (common::Bytes unit; !coding_extension.IsValid() && !(unit = scanner_.FindNext()).empty();) {
         if (std::exchange(follows_header_, false)) headers_end_ = scanner_.GetUnitOffset();
         const SPL::BaseEvent* event = recogniser_.OnUnit(0, unit, strict);
-        if (event && event->GetKind() == SPL::BaseEvent::Kind::unit) {
+        const bool is_header = event && event->GetKind() == SPL::BaseEvent::Kind::unit;
+        if (event && !is_header && scanner_.WaitForMore()) break;
+        past_picture_header_ = detected_;
+        if (is_header) {
             OnHeader(*event, window);
-        } else if (event && scanner_.WaitForMore()) {
-            break;
         } else {
             in_sequence_ = false;
         }
     }
-    return detected_;
+    // MPEG-2 tells the field order in the unit after the picture header.
+    return detected_ && (past_picture_header_ || !sequence_extension.IsValid());
 }
 
 void VESStreamDetector::OnHeader(const SPL::BaseEvent& event, common::Bytes window) {

@@ -22,6 +22,7 @@ private:
     VESParser scanner_;
     VESParserConsumer recogniser_;
     bool in_sequence_ = false;
+    bool past_picture_header_ = false;
     // The decoder's headers in the window. Their end is the start of whatever follows the last of them.
     size_t headers_begin_ = 0;
     size_t headers_end_ = 0;

@@ -1,0 +1,69 @@
+#include "spl/dts/probe.h"
+
+namespace SPL_DTS {
+namespace {
+
+using common::Bytes;
+using SPL::Chain;
+
+Chain AfterFailureOf(const SPL::BaseHeaderSimple& header) {
+    return header.NeedMoreData() ? Chain::undecided : Chain::breaks;
+}
+
+/// Stays at the first sync word that is undecided: what lies behind it may be the extension of the same frame.
+template <typename Parser, typename Follow>
+bool FindChain(Parser& scanner, Bytes window, Follow&& follow) {
+    scanner.ExtendData(window);
+    for (Bytes frames; !(frames = scanner.FindNext()).empty();) {
+        const Chain chain = follow(frames);
+        if (chain == Chain::breaks) continue;
+        scanner.WaitForMore();
+        return chain == Chain::holds;
+    }
+    return false;
+}
+
+Chain FollowCoreFrames(Bytes frames, size_t frame_size) {
+    constexpr size_t kChainLength = 5;
+    DTSHDFrame frame;
+    for (size_t index = 1; index < kChainLength; ++index)
+        if (!frame.Parse(common::drop(frames, index * frame_size))) return AfterFailureOf(frame);
+    return Chain::holds;
+}
+
+}  // namespace
+
+bool DTSStreamDescriptor::Probe(Bytes window, bool strict) {
+    detected_ = FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); });
+    return detected_;
+}
+
+Chain DTSStreamDescriptor::Follow(Bytes frames, bool strict) {
+    if (!header.Parse(frames)) return AfterFailureOf(header);
+    frames = common::drop(frames, header.GetFrameSize());
+    if (!strict) frames = frames.subspan(DTSParser::Find(frames));
+
+    DTSHdr next;
+    if (!next.Parse(frames)) return AfterFailureOf(next);
+    if (DTSHdr::Differs(header, next)) return Chain::breaks;
+    if (frames.size() < next.GetFrameSize()) return Chain::undecided;
+    StoreHeaderBytes(frames.first(next.GetFrameSize()));
+    return Chain::holds;
+}
+
+bool DTSHDStreamDescriptor::Probe(Bytes window, bool strict) {
+    detected_ = FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); });
+    return detected_;
+}
+
+Chain DTSHDStreamDescriptor::Follow(Bytes frames, bool strict) {
+    if (!frame.Parse(frames)) return AfterFailureOf(frame);
+    const size_t size = frame.GetFrameSize();
+    // Only the next bytes show whether this is all of a frame, and not its beginning or its tail.
+    if (frames.size() == size) return Chain::undecided;
+    const Chain chain = strict && !frame.HasSubStream() ? FollowCoreFrames(frames, size) : Chain::holds;
+    if (chain == Chain::holds) StoreHeaderBytes(frames.first(size));
+    return chain;
+}
+
+}  // namespace SPL_DTS

@@ -1,0 +1,80 @@
+#include <gmock/gmock.h>
+
+#include "spl/aes/probe.h"
+#include "tests/support/bit_writer.h"
+#include "tests/support/manager_feed.h"
+
+namespace {
+
+using namespace SPL_AES;
+using namespace test;
+using common::FormatCode;
+using testing::ElementsAre;
+
+/// MPEG-1 layer II at 48 kHz and 64 kbit/s, in stereo.
+constexpr uint32_t kLayer2 = 0xFFFD4400;
+constexpr size_t kLayer2Size = 192;
+
+Data frame(uint32_t header = kLayer2, size_t size = kLayer2Size) {
+    return join({BitWriter().u32(header).data(), filler(size - 4)});
+}
+
+TEST(MpegAudio, HeaderGivesSizeAndDuration) {
+    struct Case {
+        uint32_t header;
+        size_t size;
+        double samples;
+        double sample_rate;
+    };
+    const Case cases[] = {
+        {0xFFFB9000, 417, 1152, 44100}, {0xFFFB9200, 418, 1152, 44100}, {0xFFFF1800, 48, 384, 32000},
+        {0xFFFF1200, 36, 384, 44100},   {0xFFF38400, 192, 576, 24000},  {0xFFF58400, 384, 1152, 24000},
+        {0xFFE34400, 192, 576, 12000},
+    };
+    for (const Case& c : cases) {
+        AESHdr header;
+        ASSERT_TRUE(header.Parse(frame(c.header)));
+        EXPECT_EQ(header.GetFrameSize(), c.size);
+        EXPECT_DOUBLE_EQ(header.GetDuration(), c.samples * 27e6 / c.sample_rate);
+    }
+    for (uint32_t reserved : {0xFFFB0000, 0xFFFBF000, 0xFFFB9C00, 0xFFEB9000, 0xFFF99000, 0xFFDB9000})
+        EXPECT_FALSE(AESHdr().Parse(frame(reserved))) << std::hex << reserved;
+}
+
+TEST(MpegAudio, StrictProbeNeedsSevenFramesInARowAndLenientOneAtTheStart) {
+    const auto probe = [](const Data& data, bool strict) { return AESStreamDescriptor().Probe(data, strict); };
+    EXPECT_TRUE(probe(repeat(frame(), 7), true));
+    EXPECT_FALSE(probe(repeat(frame(), 6), true));
+    EXPECT_FALSE(probe(repeat(join({repeat(frame(), 6), filler(1)}), 2), true));
+    EXPECT_TRUE(probe(frame(), false));
+    EXPECT_TRUE(probe(join({frame(), filler(9), frame(), filler(9)}), false));
+    EXPECT_FALSE(probe(join({filler(1), frame()}), false));
+}
+
+TEST(MpegAudio, FalseSyncBeforeTheFirstFrameIsLeftOutWhateverThePieces) {
+    const Data lead = frame(0xFFFB9000, 100);
+    for (size_t piece_size : {1, 3, 184, 5000}) {
+        ManagerFeed feed(ManagerFeed::probing(FormatCode::mpeg2_audio));
+        feed.feed(join({lead, repeat(frame(), 9)}), piece_size);
+        ASSERT_TRUE(feed.format);
+        EXPECT_EQ(feed.format->format, FormatCode::mpeg1_audio);
+        EXPECT_EQ(feed.format->pcm_frame_bytes, 2U * 1152 * 2);
+        EXPECT_EQ(feed.format->byte_rate, 8000U);
+        EXPECT_THAT(feed.format->Config(), ElementsAre(0xFF, 0xFD, 0x44, 0));
+        EXPECT_EQ(feed.lead_bytes, lead.size());
+        EXPECT_EQ(feed.each(&FedUnit::size), std::vector<uint32_t>(9, kLayer2Size));
+    }
+}
+
+TEST(MpegAudio, TimeGoesToTheFirstFrameThatBeginsInItsPacketEvenInAShortTail) {
+    const Data data = repeat(frame(), 4);
+    ManagerFeed feed({.format = {.format = FormatCode::mpeg1_audio}});
+    feed.put(common::take(data, 200), {.pts = 1000});
+    feed.put(common::drop(data, 200), {.pts = 5'000'000, .marker = true});
+    feed.manager.Flush();
+    EXPECT_THAT(feed.each(&FedUnit::pts), ElementsAre(1000, 649'000, 5'000'000, 5'648'000));
+    EXPECT_THAT(feed.each(&FedUnit::marker_count), ElementsAre(0, 1, 0, 0));
+    EXPECT_THAT(feed.each(&FedUnit::index_in_packet), ElementsAre(0, 1, 1, 2));
+}
+
+}  // namespace
