@@ -56,6 +56,9 @@ std::vector<Attachment> ChooseAttachments(const AttachContext& context, common::
 
 Attachment AttachMPEGVideo(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
+Attachment AttachAC3(const AttachContext& context);
+Attachment AttachLPCM(const AttachContext& context);
+Attachment AttachAES3(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
 
 }  // namespace parser_manager
