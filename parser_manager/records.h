@@ -156,6 +156,10 @@ struct init_struct {
     uint32_t frame_bytes = 0;
     /// PCM: the stream's bytes for one sample of every channel.
     uint8_t block_align = 0;
+    /// PCM: the rate and the size of the stream's samples, which in AES3 may carry audio of another rate and size.
+    uint32_t pcm_rate = 0;
+    uint8_t pcm_bits = 0;
+    /// The bytes of AC-3's 16-bit words are not exchanged.
     bool ac3_stream_order = false;
     /// Dependent E-AC-3 substreams go with a plain AC-3 core.
     bool ac3_extension_flag = false;

@@ -25,6 +25,8 @@ Factories ByFormatCode(FormatCode format_code) {
         case FormatCode::aac_latm:
         case FormatCode::aac_adts: return {AttachAAC};
         case FormatCode::dts: return {AttachDTS};
+        case FormatCode::ac3:
+        case FormatCode::eac3: return {AttachAC3};
         default: return {};
     }
 }
@@ -44,22 +46,23 @@ Factories ByStreamType(StreamType stream_type) {
         case StreamType::aac_adts:
         case StreamType::aac_latm: return {AttachAAC};
         case StreamType::dts: return {AttachDTS};
+        case StreamType::ac3:
+        case StreamType::hdmv_eac3:
+        case StreamType::atsc_eac3:
+        case StreamType::hdmv_secondary_eac3: return {AttachAC3};
         default: return {};
     }
 }
 
 Factories ByStreamClass(StreamClass stream_class) {
     switch (stream_class) {
-        case StreamClass::video: return {AttachMPEGVideo, AttachH264};
-        case StreamClass::audio: return {AttachMPEGAudio};
+        case StreamClass::video: return {AttachMPEGVideo, AttachH264, AttachMPEG4, AttachH263};
         case StreamClass::hevc: return {AttachHEVC};
-        case StreamClass::video: return {AttachMPEGVideo, AttachMPEG4, AttachH263};
-        case StreamClass::audio: return {AttachMPEGAudio};
         case StreamClass::vc1: return {AttachVC1};
         case StreamClass::jpeg2000: return {AttachJ2K};
-        case StreamClass::video: return {AttachMPEGVideo};
         case StreamClass::audio: return {AttachMPEGAudio, AttachAAC};
         case StreamClass::dts: return {AttachDTS};
+        case StreamClass::ac3: return {AttachAC3};
         default: return {AttachBinary};
     }
 }
@@ -67,6 +70,8 @@ Factories ByStreamClass(StreamClass stream_class) {
 Factories ChooseFactories(const parser_manager_settings_struct& settings, FormatCode format_code) {
     if (settings.pes_output) return {AttachPES};
     if (common::is_opaque(format_code)) return {AttachBinary};
+    if (settings.stream_class == StreamClass::aes3) return {AttachAES3};
+    if (common::is_pcm(format_code)) return {AttachLPCM};
     if (Factories factories = ByFormatCode(format_code); !factories.empty()) return factories;
     if (Factories factories = ByStreamType(settings.stream_type); !factories.empty()) return factories;
     return ByStreamClass(settings.stream_class);

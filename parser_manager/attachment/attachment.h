@@ -64,7 +64,10 @@ Attachment AttachJ2K(const AttachContext& context);
 Attachment AttachMPEGAudio(const AttachContext& context);
 Attachment AttachAAC(const AttachContext& context);
 Attachment AttachDTS(const AttachContext& context);
-Attachment AttachPES(const AttachContext& context);
+Attachment AttachAC3(const AttachContext& context);
+Attachment AttachLPCM(const AttachContext& context);
+Attachment AttachAES3(const AttachContext& context);
 Attachment AttachBinary(const AttachContext& context);
+Attachment AttachPES(const AttachContext& context);
 
 }  // namespace parser_manager

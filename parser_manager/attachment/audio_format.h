@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parser_manager/records.h"
+#include "spl/ac3/probe.h"
 #include "spl/aes/parser.h"
 
 namespace parser_manager {
@@ -19,6 +20,15 @@ inline void DescribeMpegAudio(init_struct& format, const SPL_AES::AESHdr& header
     DescribeDecodedFrame(format, header.sample_rate(), header.is_single_channel() ? 1 : 2, header.samples_per_frame());
     format.audio_layer = static_cast<uint16_t>(header.layer());
     format.byte_rate = header.bit_rate() / 8;
+}
+
+inline void DescribeAC3(init_struct& format, const SPL_AC3::AC3StreamDescriptor& probe, uint32_t channels) {
+    const SPL_AC3::AC3Hdr& header = probe.header;
+    format.SetConfig(probe.GetHeaderBytes());
+    DescribeDecodedFrame(format, header.sample_rate, channels, header.samples);
+    format.audio_layer = header.acmod;
+    format.ac3_stream_order = header.natural_byte_order;
+    format.byte_rate = header.sample_rate * probe.frame_size / header.samples;
 }
 
 }  // namespace parser_manager

@@ -1,0 +1,67 @@
+// Builds AC-3 frames that have only a header, and AES3 words.
+#pragma once
+
+#include <optional>
+
+#include "tests/support/bit_writer.h"
+
+namespace test {
+
+inline Data padded(Data data, size_t size) {
+    data.resize(size, 0x55);
+    return data;
+}
+
+inline Data swap_byte_pairs(Data data) {
+    for (size_t at = 0; at + 1 < data.size(); at += 2) std::swap(data[at], data[at + 1]);
+    return data;
+}
+
+/// 5.1 channels at 48 kHz and 32 kbit/s: 128 bytes.
+inline Data ac3_frame() {
+    BitWriter header;
+    header.u16(0x0B77).u16(0).bits(2, 0).bits(6, 0).bits(5, 8).bits(3, 0).bits(3, 7).bits(4, 0).flag(true).bits(7, 0);
+    return padded(header.data(), 128);
+}
+
+/// An E-AC-3 frame of 48 kHz.
+struct Eac3Frame {
+    uint8_t substreamid = 0;
+    size_t size = 100;
+    uint8_t numblkscod = 3;
+    uint8_t acmod = 7;
+    bool lfeon = true;
+    /// Makes it a dependent substream.
+    std::optional<uint16_t> chanmap{};
+
+    Data data() const {
+        BitWriter header;
+        header.u16(0x0B77).bits(2, chanmap ? 1 : 0).bits(3, substreamid).bits(11, size / 2 - 1);
+        header.bits(2, 0).bits(2, numblkscod).bits(3, acmod).flag(lfeon).bits(5, 16).bits(6, 0);
+        if (chanmap) header.flag(true).u16(*chanmap);
+        return padded(header.bits(2, 0).data(), size);
+    }
+};
+
+/// The words of SMPTE 302M. With `is_data` the channel status says that they are not audio.
+inline Data aes3_words(const std::vector<uint32_t>& samples, unsigned bits, bool is_data = false) {
+    BitWriter words;
+    for (uint32_t sample : samples) {
+        for (unsigned bit = 0; bit < bits; ++bit) words.flag((sample >> bit & 1) != 0);
+        words.bits(2, 0).flag(is_data).flag(false);
+    }
+    return words.data();
+}
+
+/// A burst of SMPTE 337M with the stuffing that makes it `count` samples long.
+inline std::vector<uint32_t> burst_samples(uint32_t data_type, const Data& payload, unsigned bits, size_t count) {
+    const uint32_t mask = (1U << bits) - 1;
+    std::vector<uint32_t> samples{0x96F872 & mask, 0xA54E1F & mask, data_type << (bits - 16),
+                                  static_cast<uint32_t>(8 * payload.size())};
+    samples.resize(count);
+    for (size_t bit = 0; bit < 8 * payload.size(); ++bit)
+        samples[4 + bit / bits] |= (payload[bit / 8] >> (7 - bit % 8) & 1U) << (bits - 1 - bit % bits);
+    return samples;
+}
+
+}  // namespace test
