@@ -10,7 +10,7 @@ demux_mp2_CParserManager::demux_mp2_CParserManager(CEventSubscriber subscriber,
 
 void demux_mp2_CParserManager::Flush() {
     FeedParser();
-    if (!HasConsumer()) return;
+    if (!HasConsumer() && !AttachParser(/*has_ended=*/true)) return;
     // Too few frames were left to confirm the first, which is no reason to lose them.
     if (pair_.processor && !is_parsing_) Parse();
     pair_.consumer->Flush(GetWritePosition());
@@ -30,7 +30,7 @@ void demux_mp2_CParserManager::Reset() {
 }
 
 void demux_mp2_CParserManager::FeedBeforeParsing() {
-    if (!HasConsumer() && !AttachParser()) return;
+    if (!HasConsumer() && !AttachParser(/*has_ended=*/false)) return;
     if (!pair_.processor) {
         pair_.consumer->OnPayload(GetWritePosition());
     } else if (SyncAudioStart()) {
@@ -44,12 +44,13 @@ void demux_mp2_CParserManager::CreateParserForFormat() {
     Adopt(GetAttachments().front()->Create(format_));
 }
 
-bool demux_mp2_CParserManager::AttachParser() {
+bool demux_mp2_CParserManager::AttachParser(bool has_ended) {
     const common::Bytes window = From(consumed_position_);
     if (window.empty()) return false;
     for (size_t index = 0; index < GetAttachments().size(); ++index) {
         init_struct format{.format = format_.format};
-        ParserPair pair = attachments_[index]->Attach(window, format);
+        FormatAttachment& attachment = *attachments_[index];
+        ParserPair pair = has_ended ? attachment.AttachAtEnd(window, format) : attachment.Attach(window, format);
         if (!pair) continue;
 
         format_ = format;

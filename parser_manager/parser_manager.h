@@ -45,7 +45,7 @@ private:
 
     void FeedBeforeParsing();
     void CreateParserForFormat();
-    bool AttachParser();
+    bool AttachParser(bool has_ended);
     void Adopt(ParserPair pair);
     bool SyncAudioStart();
     const std::vector<Attachment>& GetAttachments();

@@ -40,6 +40,8 @@ public:
 
     /// Probes the window. When it is of this format, fills in `format` and returns the pair; otherwise none.
     virtual ParserPair Attach(common::Bytes window, init_struct& format) = 0;
+    /// A last try on a stream that has ended before Attach had seen enough of it.
+    virtual ParserPair AttachAtEnd(common::Bytes /*window*/, init_struct& /*format*/) { return {}; }
     /// The pair for a format that Attach found earlier, or none when it has to be probed again.
     virtual ParserPair Create(const init_struct& format) = 0;
     /// How many bytes at the start of the stream the parser must not see; nothing while that is not clear yet.

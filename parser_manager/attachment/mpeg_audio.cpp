@@ -15,16 +15,11 @@ public:
     using FormatAttachment::FormatAttachment;
 
     ParserPair Attach(common::Bytes window, init_struct& format) override {
-        if (!probe_.Probe(window, /*strict=*/true)) return {};
-        const AESHdr& header = probe_.header;
-        format.SetConfig(probe_.GetHeaderBytes());
-        DescribeMpegAudio(format, header);
-        format.frame_bytes = header.frame_size();
-        // The lowest sample rates have no format code. Their frames are delivered without a format being announced.
-        format.format = header.version() == AESHdr::Version::mpeg1   ? FormatCode::mpeg1_audio
-                        : header.version() == AESHdr::Version::mpeg2 ? FormatCode::mpeg2_audio
-                                                                     : FormatCode::unknown;
-        return Create(format);
+        return probe_.Probe(window, /*strict=*/true) ? Describe(format) : ParserPair{};
+    }
+
+    ParserPair AttachAtEnd(common::Bytes window, init_struct& format) override {
+        return probe_.ProbeShortStream(window) ? Describe(format) : ParserPair{};
     }
 
     ParserPair Create(const init_struct& /*format*/) override {
@@ -38,6 +33,18 @@ public:
     }
 
 private:
+    ParserPair Describe(init_struct& format) {
+        const AESHdr& header = probe_.header;
+        format.SetConfig(probe_.GetHeaderBytes());
+        DescribeMpegAudio(format, header);
+        format.frame_bytes = header.frame_size();
+        // The lowest sample rates have no format code. Their frames are delivered without a format being announced.
+        format.format = header.version() == AESHdr::Version::mpeg1   ? FormatCode::mpeg1_audio
+                        : header.version() == AESHdr::Version::mpeg2 ? FormatCode::mpeg2_audio
+                                                                     : FormatCode::unknown;
+        return Create(format);
+    }
+
     SPL_AES::AESStreamDescriptor probe_;
 };
 

@@ -13,9 +13,17 @@ constexpr int kMaxChainLength = 32;
 }  // namespace
 
 bool AESStreamDescriptor::Probe(Bytes window, bool strict) {
-    std::optional<size_t> found;
-    if (strict) found = search_.Run(window, [this](Bytes frames) { return FollowStrictly(frames); });
-    if (!strict && FollowLeniently(window)) found = 0;
+    if (!strict) return Conclude(window, FollowLeniently(window) ? std::optional<size_t>(0) : std::nullopt);
+    return Conclude(window,
+                    search_.Run(window, [this](Bytes frames) { return FollowStrictly(frames, /*has_ended=*/false); }));
+}
+
+bool AESStreamDescriptor::ProbeShortStream(Bytes window) {
+    return Conclude(window,
+                    search_.Run(window, [this](Bytes frames) { return FollowStrictly(frames, /*has_ended=*/true); }));
+}
+
+bool AESStreamDescriptor::Conclude(Bytes window, std::optional<size_t> found) {
     detected_ = found.has_value();
     if (found) {
         first_frame = *found;
@@ -24,11 +32,14 @@ bool AESStreamDescriptor::Probe(Bytes window, bool strict) {
     return detected_;
 }
 
-Chain AESStreamDescriptor::FollowStrictly(Bytes frames) {
+Chain AESStreamDescriptor::FollowStrictly(Bytes frames, bool has_ended) {
     int matches = 0;
     for (int index = 0; index < kMaxChainLength; ++index) {
         AESHdr frame;
-        if (!frame.Parse(frames)) return frame.NeedMoreData() ? Chain::undecided : Chain::breaks;
+        if (!frame.Parse(frames)) {
+            if (!frame.NeedMoreData()) return Chain::breaks;
+            return has_ended && matches > 0 ? Chain::holds : Chain::undecided;
+        }
         if (index == 0) {
             header = frame;
         } else {

@@ -11,13 +11,16 @@ public:
     /// Strict: looks for seven frames, each beginning where the one before ends. Otherwise the window must begin
     /// with a frame, and either end with it or hold another like it.
     bool Probe(common::Bytes window, bool strict);
+    /// For a stream that has ended before the strict probe was satisfied: two frames will do, if they reach that end.
+    bool ProbeShortStream(common::Bytes window);
 
     AESHdr header;
     /// The offset in the window.
     size_t first_frame = 0;
 
 private:
-    SPL::Chain FollowStrictly(common::Bytes frames);
+    bool Conclude(common::Bytes window, std::optional<size_t> found);
+    SPL::Chain FollowStrictly(common::Bytes frames, bool has_ended);
     bool FollowLeniently(common::Bytes frames);
     void Compare(const AESHdr& next, int& matches);
 

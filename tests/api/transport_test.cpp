@@ -1,0 +1,162 @@
+// Transport streams that no encoder here writes: odd packets, losses, sections, clocks and the packet callbacks.
+#include <gmock/gmock.h>
+
+#include "tests/support/demuxer.h"
+#include "tests/support/ts_writer.h"
+
+namespace test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr uint16_t kAudioPid = 0x100;
+constexpr uint16_t kCuePid = 0x101;
+constexpr int64_t kFrameTime = 2160;
+
+/// A frame of MPEG-1 layer II at 48 kHz and 32 kbit/s.
+Data audio_frame(uint8_t content) {
+    return join({{0xFF, 0xFD, 0x14, 0xC0}, Data(92, content)});
+}
+
+Data audio_pes(uint8_t number, PesOptions options = {}) {
+    options.pts = 90000 + number * kFrameTime;
+    return pes(0xC0, audio_frame(number), options);
+}
+
+class Transport : public testing::Test {
+protected:
+    Transport() { writer.program({{3, kAudioPid}, {0x86, kCuePid}}, registration("CUEI")); }
+
+    void write_frames(uint8_t first, uint8_t end) {
+        for (uint8_t number = first; number < end; ++number) writer.unit(kAudioPid, audio_pes(number));
+    }
+
+    void open() {
+        file.bytes = writer.data();
+        demuxer.settings.skip_index = 1;
+        ASSERT_EQ(demuxer.open(file), 0);
+    }
+
+    void expect_frames(const std::vector<Unit>& units, uint8_t count) {
+        ASSERT_EQ(units.size(), count);
+        for (uint8_t number = 0; number < count; ++number) {
+            EXPECT_EQ(units[number].bytes, audio_frame(number));
+            EXPECT_EQ(int64_t{units[number].payload.pts}, (90000 + number * kFrameTime) * 300);
+        }
+    }
+
+    TsWriter writer;
+    MemoryFile file;
+    Demuxer demuxer;
+};
+
+TEST_F(Transport, APesHeaderMayBeCutAnywhere) {
+    write_frames(0, 8);
+    for (uint8_t number = 8; number < 30; ++number) {
+        const Data packet = audio_pes(number, {.stuffing = 4});
+        const auto cut = packet.begin() + number - 7;
+        writer.packet(kAudioPid, {packet.begin(), cut}, {.unit_start = true}).packet(kAudioPid, {cut, packet.end()});
+    }
+    open();
+    expect_frames(demuxer.read({}), 30);
+}
+
+TEST_F(Transport, ARepeatedPacketIsDroppedAndALossIsMarked) {
+    write_frames(0, 10);
+    writer.lose(kAudioPid, -1);
+    write_frames(9, 12);
+    writer.packet(kAudioPid, {}, {.pcr = 0}).lose(kAudioPid, 3);
+    write_frames(12, 14);
+    writer.lose(kAudioPid, 2).packet(kAudioPid, {}, {.pcr = 1000});
+    write_frames(14, 16);
+    open();
+    const std::vector<Unit> units = demuxer.read({});
+    expect_frames(units, 16);
+    for (size_t number = 0; number < units.size(); ++number)
+        EXPECT_EQ(units[number].marker_count, number == 12 || number == 14 ? 1U : 0U) << number;
+}
+
+TEST_F(Transport, AStreamOfAFewFramesIsDelivered) {
+    write_frames(0, 3);
+    writer.null_packets(10);
+    open();
+    EXPECT_EQ(uint32_t{demuxer.format(0).format_code}, KV_FORMAT_MPEG1_AUDIO);
+    expect_frames(demuxer.read({}), 3);
+}
+
+TEST_F(Transport, NoSectionIsLostBehindAPointerOrAnotherSection) {
+    const Data first = section(0xFC, 1, filler(200));
+    const Data second = section(0xFC, 2, filler(20));
+    const Data third = section(0xFC, 3, filler(30));
+    const auto cut = first.begin() + 183;
+    Data rest = join({{static_cast<uint8_t>(first.end() - cut)}, {cut, first.end()}, second, third});
+    rest.resize(184, 0xFF);
+    writer.packet(kCuePid, join({{0}, {first.begin(), cut}}), {.unit_start = true})
+        .packet(kCuePid, rest, {.unit_start = true});
+    write_frames(0, 10);
+    open();
+    Output all;
+    all.units = demuxer.read({.stream_index = 1});
+    EXPECT_EQ(all.joined(), join({first, second, third, Data(5, 0xFF)}));
+}
+
+TEST_F(Transport, TheClockRunsOnBetweenPcrs) {
+    writer.unit(kAudioPid, audio_pes(0), {.pcr = 1000}).unit(kAudioPid, audio_pes(1));
+    writer.null_packets(2).unit(kAudioPid, audio_pes(2), {.pcr = 5000}).null_packets(1);
+    write_frames(3, 10);
+    open();
+    const std::vector<Unit> units = demuxer.read({});
+    std::vector<std::pair<int64_t, bool>> clocks;
+    for (size_t number = 0; number < 4; ++number)
+        clocks.emplace_back(int64_t{units.at(number).timing.clock}, units[number].timing.clock_estimated != 0);
+    using Clock = std::pair<int64_t, bool>;
+    EXPECT_THAT(clocks, ElementsAre(Clock(1000, false), Clock(1000, true), Clock(5000, false), Clock(7000, true)));
+}
+
+TEST_F(Transport, CallbacksSeeEveryPacketThroughAnyBuffer) {
+    writer.unit(kAudioPid, audio_pes(0), {.pcr = 300 * 77 + 5, .random_access = true});
+    write_frames(1, 10);
+    open();
+    const int32_t parser = demuxer.new_parser({.file_buffer_size = 200});
+    Output output;
+    ASSERT_EQ(demuxer.add(parser, output), 0);
+
+    std::vector<mp2dmux_ts_packet_info_struct> records;
+    mp2dmux_psi_callback_settings payloads{.parser = parser, .pid = kAudioPid, .context = &records};
+    payloads.record_callback = [](void* seen, const mp2dmux_ts_packet_info_struct* packet) {
+        static_cast<decltype(records)*>(seen)->push_back(*packet);
+        return 0;
+    };
+    Data whole;
+    mp2dmux_psi_callback_settings packets{
+        .parser = parser, .pid = kAudioPid, .context = &whole, .flags = KV_PSI_WHOLE_PACKETS};
+    packets.data_callback = [](void* seen, const uint8_t* bytes, int32_t length) {
+        *static_cast<Data*>(seen) += {bytes, bytes + length};
+    };
+    ASSERT_EQ(mp2DemuxAddPSICallback(demuxer.instance(), &payloads), 0);
+    ASSERT_EQ(mp2DemuxAddPSICallback(demuxer.instance(), &packets), 0);
+    EXPECT_EQ(demuxer.push_all(parser), 0);
+
+    EXPECT_EQ(whole, Data(file.bytes.begin() + 2 * 188, file.bytes.end()));
+    ASSERT_EQ(records.size(), 10U);
+    EXPECT_EQ(uint64_t{records[0].program_clock_reference_base}, 77U);
+    EXPECT_EQ(uint16_t{records[0].program_clock_reference_extension}, 5U);
+    EXPECT_EQ(records[0].random_access_indicator, 1);
+    EXPECT_EQ(uint32_t{records[1].data_length}, audio_pes(1).size());
+
+    const int32_t failing = payloads.parser = demuxer.new_parser();
+    payloads.record_callback = [](void*, const mp2dmux_ts_packet_info_struct*) { return 1; };
+    ASSERT_EQ(mp2DemuxAddPSICallback(demuxer.instance(), &payloads), 0);
+    EXPECT_EQ(demuxer.push_all(failing), -1);
+}
+
+TEST_F(Transport, PesOutputGivesThePacketsAsTheyAre) {
+    write_frames(0, 10);
+    open();
+    const std::vector<Unit> units = demuxer.read({.pes_output = 1});
+    ASSERT_EQ(units.size(), 10U);
+    for (uint8_t number = 0; number < 10; ++number) EXPECT_EQ(units[number].bytes, audio_pes(number));
+}
+
+}  // namespace
+}  // namespace test
