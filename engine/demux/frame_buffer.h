@@ -19,7 +19,8 @@ public:
 
 private:
     std::optional<common::Bytes> join_views(input_stream_struct& base, common::Bytes base_unit);
-    common::Bytes convert(const stream_struct& stream, common::Bytes frame);
+    common::Bytes convert(input_stream_struct& input, common::Bytes frame);
+    common::Bytes convert_pcm(input_stream_struct& input, common::Bytes frame);
     /// Room for the result of a conversion.
     common::MutableBytes buffer_apart_from(common::Bytes frame, size_t size);
     bool holds(common::Bytes frame) const { return frame.data() == frame_.data(); }

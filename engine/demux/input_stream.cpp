@@ -17,6 +17,7 @@ parser_manager::CEventSubscriber subscriber_for(input_stream_struct* input) {
 void drop_own(input_stream_struct& input) {
     input.queue.clear();
     input.views.waiting.clear();
+    input.partial_group.size = 0;
     input.manager.Reset();
 }
 

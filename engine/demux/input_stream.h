@@ -6,6 +6,7 @@
 #include "common/ring_queue.h"
 #include "container/mpeg/header_assembler.h"
 #include "container/mpeg/ts_packet.h"
+#include "engine/demux/pcm_conversion.h"
 #include "engine/stream.h"
 #include "parser_manager/parser_manager.h"
 
@@ -80,6 +81,7 @@ struct input_stream_struct {
     parser_manager::demux_mp2_CParserManager manager;
     UnitQueue queue;
     ViewLinks views;
+    PartialGroup partial_group;
 };
 
 /// A parser's streams, in the order in which they were added. A lookup gives the first match, or null.
