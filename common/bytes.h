@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,6 +37,11 @@ constexpr Bytes take(Bytes bytes, size_t count) {
 /// What follows the first `count` bytes; empty when there are no more.
 constexpr Bytes drop(Bytes bytes, size_t count) {
     return bytes.subspan(count < bytes.size() ? count : bytes.size());
+}
+
+/// Returns the end of the copy. Unlike std::ranges::copy, which GCC runs byte by byte here, this is one memmove.
+inline uint8_t* copy_bytes(Bytes bytes, uint8_t* destination) {
+    return std::copy_n(bytes.data(), bytes.size(), destination);
 }
 
 /// Reads big-endian fields and never leaves its bytes: a read past the end yields 0 and sets a sticky mark.

@@ -35,12 +35,15 @@ public:
     /// Drops all that is stored, before a seek or after an overflow. The format stays attached.
     void Reset();
 
+    /// A parser runs, whose units do not depend on how many pieces it is fed at once.
+    bool IsParsing() const { return is_parsing_; }
     bool HasConsumer() const { return static_cast<bool>(pair_); }
 
 private:
     void Parse() {
         pair_.processor->Process(consumed_position_, From(consumed_position_), /*discontinuity=*/false);
         consumed_position_ += static_cast<int64_t>(pair_.processor->GetConsumedBytes());
+        if (settings_.describe_only) ReleaseBytes(consumed_position_);
     }
 
     void FeedBeforeParsing();

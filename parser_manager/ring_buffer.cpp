@@ -5,20 +5,25 @@
 namespace parser_manager {
 namespace {
 
-/// Enough room behind the stored bytes for sliding them to be rare, and little enough to stay in the cache.
+/// The stored bytes slide once this many times as many have been released before them.
+constexpr size_t kSlideRatio = 3;
+constexpr size_t kMinSlide = 32 * common::kKiB;
+
+/// Generous, since growing copies everything into fresh memory, while room that is never written costs next to nothing.
 size_t CapacityFor(size_t stored) {
-    constexpr size_t kMinCapacity = 64 * common::kKiB;
-    constexpr size_t kAmpleRoom = 8 * common::kMiB;
-    return std::max(kMinCapacity, stored + std::max(std::min(3 * stored, kAmpleRoom), stored / 2));
+    constexpr size_t kAmpleRoom = 16 * common::kMiB;
+    return std::max(2 * kMinSlide, stored + std::max(std::min(15 * stored, kAmpleRoom), stored));
 }
 
 }  // namespace
 
 void demux_mp2_CRingBufferBase::ReleaseBytes(int64_t position) {
     read_ = static_cast<size_t>(std::clamp(position, GetReadPosition(), GetWritePosition()) - origin_);
+    if (read_ >= std::max(kMinSlide, kSlideRatio * GetDataSize())) limit_ = write_;
 }
 
 void demux_mp2_CRingBufferBase::Reset() {
+    limit_ = capacity_;
     read_ = write_ = 0;
     origin_ = 0;
 }
@@ -26,18 +31,17 @@ void demux_mp2_CRingBufferBase::Reset() {
 bool demux_mp2_CRingBufferBase::MakeRoom(size_t count) {
     const size_t stored = GetDataSize();
     if (stored + count > kMaxDataSize) return false;
-    const size_t capacity = std::min(CapacityFor(stored + count), kMaxDataSize);
-    if (capacity > capacity_) {
-        // A margin, so that a slightly larger picture does not bring the next allocation.
-        const size_t larger_capacity = std::min(capacity + capacity / 4, kMaxDataSize);
-        auto larger = std::make_unique_for_overwrite<uint8_t[]>(larger_capacity);
+    if (stored + count > capacity_ / 2 && capacity_ < kMaxDataSize) {
+        const size_t capacity = std::min(CapacityFor(stored + count), kMaxDataSize);
+        auto larger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
         std::copy_n(buffer_.get() + read_, stored, larger.get());
         buffer_ = std::move(larger);
-        capacity_ = larger_capacity;
+        capacity_ = capacity;
     } else {
         std::memmove(buffer_.get(), buffer_.get() + read_, stored);
     }
     origin_ = GetReadPosition();
+    limit_ = capacity_;
     read_ = 0;
     write_ = stored;
     return true;

@@ -8,7 +8,8 @@
 namespace parser_manager {
 
 /// Holds a stream's bytes from their arrival until they are delivered, addressed by stream position. Instead of
-/// wrapping around, the bytes slide back to the start when the end is reached, so every run of them is one span.
+/// wrapping around, the bytes slide back to the start, so every run of them is one span. They do so as soon as it is
+/// cheap, which keeps them in the cache and the rest of the buffer untouched.
 class demux_mp2_CRingBufferBase {
 public:
     static constexpr size_t kMaxDataSize = 1024 * common::kMiB;
@@ -16,7 +17,7 @@ public:
     /// False when more than kMaxDataSize would be stored. Spans that were handed out before become invalid.
     [[nodiscard]] bool Append(common::Bytes bytes) {
         if (bytes.empty()) return true;
-        if (bytes.size() > capacity_ - write_ && !MakeRoom(bytes.size())) return false;
+        if (bytes.size() > limit_ - write_ && !MakeRoom(bytes.size())) return false;
         std::memcpy(&buffer_[write_], bytes.data(), bytes.size());
         write_ += bytes.size();
         return true;
@@ -44,6 +45,8 @@ private:
 
     std::unique_ptr<uint8_t[]> buffer_;
     size_t capacity_ = 0;
+    /// How far bytes are written before room is made: the capacity, or the write offset when they are to slide.
+    size_t limit_ = 0;
     size_t read_ = 0;
     size_t write_ = 0;
     /// The stream position of the buffer's first byte.

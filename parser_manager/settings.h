@@ -18,6 +18,8 @@ struct parser_manager_settings_struct {
     bool defer_attach = false;
     /// Units are whole PES packets.
     bool pes_output = false;
+    /// Nobody will ask for the bytes of the units, so they are let go as soon as they are parsed.
+    bool describe_only = false;
     init_struct format;
 };
 

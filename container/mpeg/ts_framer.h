@@ -23,11 +23,19 @@ public:
     /// Consumes the next packet that begins at or before `last`. Nothing at the end of the data or on a failure;
     /// a packet that the end cuts is returned only when its rest cannot follow.
     std::optional<TsPacket> next(Reader& reader, int64_t last = kNoLimit) {
-        const common::Bytes bytes = reader.peek(gap_ + kTsPacketSize);
-        if (!in_sync_ || bytes.size() < gap_ + kTsPacketSize || bytes[gap_] != kTsSyncByte) return search(reader, last);
-        position_ = reader.position() + static_cast<int64_t>(gap_);
-        if (position_ > last) return std::nullopt;
+        const std::optional<TsPacket> packet = next_if(reader, last, [](const TsPacket&) { return true; });
+        return packet ? packet : search(reader, last);
+    }
+
+    /// The same for a packet that `is_wanted`, if it is buffered and lies where it should. Earlier packets stay valid.
+    template <typename IsWanted>
+    std::optional<TsPacket> next_if(Reader& reader, int64_t last, IsWanted&& is_wanted) {
+        const common::Bytes bytes = reader.peek(0);
+        if (!in_sync_ || bytes.size() < gap_ + kTsPacketSize || bytes[gap_] != kTsSyncByte) return std::nullopt;
         const TsPacket packet(bytes.subspan(gap_, kTsPacketSize));
+        const int64_t position = reader.position() + static_cast<int64_t>(gap_);
+        if (position > last || !is_wanted(packet)) return std::nullopt;
+        position_ = position;
         reader.consume(gap_ + kTsPacketSize);
         gap_ = stride_ - kTsPacketSize;
         return packet;

@@ -7,8 +7,13 @@ namespace {
 
 using InputPtr = common::HostPtr<input_stream_struct>;
 
-InputPtr create_input_stream(parser_struct& parser, const StreamAddress& address, FormatSource source,
-                             bool pes_output) {
+struct StreamUse {
+    FormatSource source = FormatSource::stream_record;
+    bool pes_output = false;
+    bool is_scan = false;
+};
+
+InputPtr create_input_stream(parser_struct& parser, const StreamAddress& address, const StreamUse& use) {
     stream_struct& stream = *address.stream;
     const bool has_pes =
         common::is_one_of(parser.media.system_type, SystemType::program_stream, SystemType::transport_stream);
@@ -19,9 +24,10 @@ InputPtr create_input_stream(parser_struct& parser, const StreamAddress& address
         .stream_index = address.stream_index,
         .stream_class = stream.stream_class,
         .stream_type = stream.stream_type,
-        .defer_attach = source == FormatSource::stream_data,
-        .pes_output = pes_output && has_pes,
-        .format = source == FormatSource::stream_data ? init_struct{.format = stream.format_code} : stream.format,
+        .defer_attach = use.source == FormatSource::stream_data,
+        .pes_output = use.pes_output && has_pes,
+        .describe_only = use.is_scan,
+        .format = use.source == FormatSource::stream_data ? init_struct{.format = stream.format_code} : stream.format,
     };
     return common::reporting(parser.host, "Unable to create a parser manager", [&] {
         return parser.host.make<input_stream_struct>("Unable to allocate %d bytes for a stream object", parser, stream,
@@ -47,8 +53,7 @@ std::vector<InputPtr> create_dependent_views(parser_struct& parser, int32_t prog
         if (stream.stream_type != StreamType::mvc || stream.view_index < 1 || stream.view_index > kMaxViewIndex)
             continue;
         if (parser.streams.find_input_stream_by_stream(stream)) continue;
-        views.push_back(
-            create_input_stream(parser, {&stream, program_index, index}, FormatSource::stream_record, false));
+        views.push_back(create_input_stream(parser, {&stream, program_index, index}, {}));
     }
     return views;
 }
@@ -67,7 +72,7 @@ void link_views(input_stream_struct& base, const std::vector<InputPtr>& views) {
 /// Attaches a stream and the views that go with it: all of them, or none.
 input_stream_struct& attach(parser_struct& parser, const StreamAddress& address,
                             const mp2dmux_stream_settings& settings) {
-    InputPtr input = create_input_stream(parser, address, FormatSource::stream_record, settings.pes_output != 0);
+    InputPtr input = create_input_stream(parser, address, {.pes_output = settings.pes_output != 0});
     input->outputs.reserve(1);
     std::vector<InputPtr> views;
     if (settings.mvc_combine != 0 && settings.unparsed == 0 && !input->pes_output &&
@@ -145,7 +150,7 @@ bool add_stream(parser_struct& parser, const mp2dmux_stream_settings& settings) 
 
 input_stream_struct* add_scanned_stream(parser_struct& parser, const StreamAddress& address, FormatSource source) {
     if (!check_title(parser, address.program_index)) return nullptr;
-    InputPtr input = create_input_stream(parser, address, source, false);
+    InputPtr input = create_input_stream(parser, address, {.source = source, .is_scan = true});
     follow_title(parser, address.program_index);
     return &parser.streams.add(std::move(input));
 }

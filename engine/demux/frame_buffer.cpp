@@ -28,7 +28,7 @@ std::optional<Bytes> FrameBuffer::fetch_frame(input_stream_struct& input, const 
     if (lifetime == Lifetime::until_next_step || holds(*frame)) return frame;
 
     frame_.reserve(host_, frame->size(), kNoFrameBufferMessage);
-    std::ranges::copy(*frame, frame_.data());
+    common::copy_bytes(*frame, frame_.data());
     return frame_.bytes().first(frame->size());
 }
 
@@ -39,11 +39,11 @@ std::optional<Bytes> FrameBuffer::join_views(input_stream_struct& base, Bytes ba
         size += dependent->queue.front().size;
     }
     frame_.reserve(host_, size, kNoFrameBufferMessage);
-    uint8_t* end = std::ranges::copy(base_unit, frame_.data()).out;
+    uint8_t* end = common::copy_bytes(base_unit, frame_.data());
     for (input_stream_struct* dependent : base.views.dependents) {
         const std::optional<Bytes> view = take_bytes(*dependent, dependent->queue.take_front());
         if (!view) return std::nullopt;
-        end = std::ranges::copy(*view, end).out;
+        end = common::copy_bytes(*view, end);
     }
     return frame_.bytes().first(size);
 }

@@ -31,10 +31,13 @@ public:
     parser_manager::PacketClock clock() const {
         if (last_pcr_ >= 0) return {last_pcr_, false};
         const pcr_state_struct* state = state_by_pid_[last_pid_];
-        return {state ? common::truncated(state->current) : kNoTime, true};
+        return {state ? static_cast<int64_t>(std::min(state->current, kLatestClock)) : kNoTime, true};
     }
 
 private:
+    /// Where a clock stops that runs on at an absurd rate.
+    static constexpr double kLatestClock = 0x1p59;
+
     struct pcr_state_struct {
         uint16_t pcr_pid = 0;
         int64_t last_pcr = kNoTime;

@@ -49,7 +49,7 @@ void decode_sized_parts(PacketInfo& info, ByteCursor field, uint8_t flags) {
         const Bytes data = field.bytes(info.transport_private_data_length);
         if (field.overrun()) return;
         info.transport_private_data_flag = 1;
-        std::ranges::copy(data, info.private_data_byte);
+        common::copy_bytes(data, info.private_data_byte);
     }
     if (bit(flags, 0)) {
         const Bytes extension = field.bytes(field.u8());

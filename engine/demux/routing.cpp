@@ -35,38 +35,6 @@ PrivateHeaderKind private_header_kind(const stream_struct& stream) {
     }
 }
 
-/// The stream has stored all that it may: gives that up, and tries once more.
-template <typename Store>
-KV_NOINLINE bool store_after_overflow(input_stream_struct& input, size_t size, Store&& store) {
-    input.parser.host.warning("Buffer overflow: flushing current buffer...", message_size(size));
-    input.drop_buffered();
-    if (store()) return true;
-    input.parser.fail("Unable to copy %d bytes to parser manager", message_size(size));
-    return false;
-}
-
-void send_unparsed_downstream(input_stream_struct& input, const es_data_info_struct& piece, Bytes bytes) {
-    au_struct unit{
-        .size = static_cast<uint32_t>(bytes.size()),
-        .file_pos = piece.file_pos,
-        .packet_file_pos = piece.packet_file_pos,
-        .pts = piece.pts,
-        .pcr = piece.pcr,
-        .private_header = piece.private_header,
-        .payload_start = piece.payload_start,
-    };
-    if (input.mode == DeliveryMode::push_normal) {
-        if (!push_unit(input, unit, bytes))
-            input.parser.fail("Unable to send %d unparsed bytes downstream", message_size(bytes.size()));
-    } else if (input.mode != DeliveryMode::none) {
-        // The reader may have moved on by the time that the piece is fetched.
-        const auto store = [&] { return input.manager.Append(bytes); };
-        if (!store() && !store_after_overflow(input, bytes.size(), store)) return;
-        unit.stream_pos = input.manager.GetWritePosition() - unit.size;
-        input.queue.push_back(unit);
-    }
-}
-
 }  // namespace
 
 size_t private_header_size(const stream_struct& stream) {
@@ -97,10 +65,32 @@ void send_whole_payload(input_stream_struct& input, es_data_info_struct piece, B
     send_downstream(input, piece, payload.subspan(header_size));
 }
 
-void send_downstream(input_stream_struct& input, const es_data_info_struct& piece, Bytes bytes) {
-    if (input.unparsed) return send_unparsed_downstream(input, piece, bytes);
-    const auto store = [&] { return input.manager.PutData(piece, bytes); };
-    if (store() || store_after_overflow(input, bytes.size(), store)) input.manager.FeedParser();
+void send_unparsed_downstream(input_stream_struct& input, const es_data_info_struct& piece, Bytes bytes) {
+    au_struct unit{
+        .size = static_cast<uint32_t>(bytes.size()),
+        .file_pos = piece.file_pos,
+        .packet_file_pos = piece.packet_file_pos,
+        .pts = piece.pts,
+        .pcr = piece.pcr,
+        .private_header = piece.private_header,
+        .payload_start = piece.payload_start,
+    };
+    if (input.mode == DeliveryMode::push_normal) {
+        if (!push_unit(input, unit, bytes))
+            input.parser.fail("Unable to send %d unparsed bytes downstream", message_size(bytes.size()));
+    } else if (input.mode != DeliveryMode::none) {
+        // The reader may have moved on by the time that the piece is fetched.
+        if (!input.manager.Append(bytes)) store_after_overflow(input, piece, bytes);
+        unit.stream_pos = input.manager.GetWritePosition() - unit.size;
+        input.queue.push_back(unit);
+    }
+}
+
+void store_after_overflow(input_stream_struct& input, const es_data_info_struct& piece, Bytes bytes) {
+    input.parser.host.warning("Buffer overflow: flushing current buffer...", message_size(bytes.size()));
+    input.drop_buffered();
+    if (!input.manager.PutData(piece, bytes))
+        input.parser.fail("Unable to copy %d bytes to parser manager", message_size(bytes.size()));
 }
 
 }  // namespace engine

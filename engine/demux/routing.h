@@ -18,7 +18,24 @@ void begin_payload(const stream_struct& stream, es_data_info_struct& piece, comm
 /// Sends a PES payload that is all there, and whose position `piece` has. One without data is passed over.
 void send_whole_payload(input_stream_struct& input, es_data_info_struct piece, common::Bytes payload);
 
+/// Delivers a piece as it is, or queues it.
+void send_unparsed_downstream(input_stream_struct& input, const es_data_info_struct& piece, common::Bytes bytes);
+/// For a stream that has stored all that it may: gives that up in favour of the piece.
+void store_after_overflow(input_stream_struct& input, const es_data_info_struct& piece, common::Bytes bytes);
+
+/// The two halves of `send_downstream`.
+inline void store_piece(input_stream_struct& input, const es_data_info_struct& piece, common::Bytes bytes) {
+    if (input.unparsed) return send_unparsed_downstream(input, piece, bytes);
+    if (!input.manager.PutData(piece, bytes)) store_after_overflow(input, piece, bytes);
+}
+inline void parse_stored(input_stream_struct& input) {
+    if (!input.unparsed) input.manager.FeedParser();
+}
+
 /// Has a piece parsed, or delivers it as it is. What goes wrong fails the parser.
-void send_downstream(input_stream_struct& input, const es_data_info_struct& piece, common::Bytes bytes);
+inline void send_downstream(input_stream_struct& input, const es_data_info_struct& piece, common::Bytes bytes) {
+    store_piece(input, piece, bytes);
+    parse_stored(input);
+}
 
 }  // namespace engine

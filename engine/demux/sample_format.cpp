@@ -28,7 +28,7 @@ Bytes write_length_prefixed(Bytes unit, common::MutableBytes output) {
         if (nal_unit.empty() || is_parameter_set(nal_unit)) continue;
 
         for (const int shift : {24, 16, 8, 0}) *end++ = static_cast<uint8_t>(nal_unit.size() >> shift);
-        end = std::ranges::copy(nal_unit, end).out;
+        end = common::copy_bytes(nal_unit, end);
     }
     return {output.data(), end};
 }

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "common/start_code.h"
 #include "container/mpeg/ts_framer.h"
 #include "engine/demux/parser.h"
@@ -16,18 +14,14 @@ using common::Bytes;
 constexpr uint8_t kStuffing = 0xFF;
 
 /// Follows the continuity counter. False for a packet that repeats the one before (ISO/IEC 13818-1 2.4.3.3).
-bool check_continuity(TransportState& state, const TsPacket& packet) {
+bool check_continuity(TransportState& state, const TsPacket& packet, Bytes last_packet) {
     const int counter = packet.continuity_counter();
     const int last = std::exchange(state.continuity_counter, counter);
-    if (counter != ((last + 1) & 15) && last != TransportState::kNoCounter) {
-        // The counter stands still in a packet without payload.
-        if (counter == last && (packet.payload().empty() || std::ranges::equal(packet.bytes(), state.last_packet)))
-            return false;
-        state.has_gap = true;
-        state.header_position = kNoPosition;
-    }
-    if (packet.bytes().size() == kTsPacketSize)
-        std::memcpy(state.last_packet.data(), packet.bytes().data(), kTsPacketSize);
+    if (counter == ((last + 1) & 15) || last == TransportState::kNoCounter) return true;
+    // The counter stands still in a packet without payload.
+    if (counter == last && (packet.payload().empty() || std::ranges::equal(packet.bytes(), last_packet))) return false;
+    state.has_gap = true;
+    state.header_position = kNoPosition;
     return true;
 }
 
@@ -55,8 +49,11 @@ public:
         : SplitLoop(parser), framer_(parser.media.ts_packet_size), clocks_(parser.host, parser.media) {}
 
     Step step() override {
-        while (const std::optional<TsPacket> packet = framer_.next(parser_.reader, parser_.stop_position))
-            if (take_packet(*packet)) return Step::done;
+        while (const std::optional<TsPacket> packet = framer_.next(parser_.reader, parser_.stop_position)) {
+            if (track_and_report(*packet)) return Step::done;
+            input_stream_struct* input = parser_.streams.find_input_stream_by_pid(packet->pid());
+            if (input && packet->is_sound() && take_run(*input, *packet)) return Step::done;
+        }
         return parser_.reader.shortfall();
     }
 
@@ -66,8 +63,8 @@ public:
     }
 
 private:
-    /// True when the packet ends the step.
-    bool take_packet(const TsPacket& packet) {
+    /// True when a callback ends the step.
+    bool track_and_report(const TsPacket& packet) {
         const PsiCallbacks& callbacks = parser_.psi_callbacks;
         const uint16_t pid = packet.pid();
         if (!callbacks.empty() && packet.bytes().size() == kTsPacketSize &&
@@ -75,19 +72,43 @@ private:
             return true;
         if (!packet.is_sound()) return false;
         clocks_.track_pcr(pid, packet.pcr(), framer_.position());
-        const Bytes payload = packet.payload();
-        if (!callbacks.empty() && !payload.empty() && report(callbacks.find_partial_psi_callback(pid), packet))
-            return true;
+        return !callbacks.empty() && !packet.payload().empty() &&
+               report(callbacks.find_partial_psi_callback(pid), packet);
+    }
 
-        input_stream_struct* input = parser_.streams.find_input_stream_by_pid(pid);
-        if (!input) return false;
-        TransportState& state = input->transport;
+    /// Takes a stream's packet and those of it that follow directly, and only then has them parsed, which costs far
+    /// less than doing so for each. False when there was nothing to hand on.
+    bool take_run(input_stream_struct& input, TsPacket packet) {
+        constexpr size_t kMaxRun = 64;
+        const size_t max_run = input.manager.IsParsing() && parser_.psi_callbacks.empty() ? kMaxRun : 1;
+        const auto is_of_run = [pid = packet.pid()](const TsPacket& next) {
+            return next.pid() == pid && next.is_sound();
+        };
+        Bytes last_packet = input.transport.last_packet;
+        bool has_payload = false;
+        for (size_t count = 1;; ++count) {
+            has_payload |= take_packet(input, packet, std::exchange(last_packet, packet.bytes()));
+            // Here a unit is likely to be complete, and it is not kept waiting.
+            if (packet.payload_unit_start_indicator() || count == max_run) break;
+            const std::optional<TsPacket> next = framer_.next_if(parser_.reader, parser_.stop_position, is_of_run);
+            if (!next) break;
+            packet = *next;
+            clocks_.track_pcr(packet.pid(), packet.pcr(), framer_.position());
+        }
+        common::copy_bytes(last_packet, input.transport.last_packet.data());
+        if (has_payload) parse_stored(input);
+        return has_payload;
+    }
+
+    bool take_packet(input_stream_struct& input, const TsPacket& packet, Bytes last_packet) {
+        TransportState& state = input.transport;
         if (state.waits_for_unit_start && !packet.payload_unit_start_indicator()) return false;
         state.waits_for_unit_start = false;
-        if (!check_continuity(state, packet) || payload.empty()) return false;
+        const Bytes payload = packet.payload();
+        if (!check_continuity(state, packet, last_packet) || payload.empty()) return false;
 
         payload_end_ = framer_.position() + std::ssize(packet.bytes());
-        take_payload(*input, packet.transport_scrambling_control() == 0 ? payload : decrypted(input->stream, payload),
+        take_payload(input, packet.transport_scrambling_control() == 0 ? payload : decrypted(input.stream, payload),
                      packet.payload_unit_start_indicator());
         return true;
     }
@@ -103,7 +124,7 @@ private:
     Bytes decrypted(const stream_struct& stream, Bytes payload) {
         const ts_decryptor_struct* decryptor = stream.decryptor;
         if (!decryptor || !decryptor->decrypt) return payload;
-        std::ranges::copy(payload, clear_payload_.begin());
+        common::copy_bytes(payload, clear_payload_.data());
         decryptor->decrypt(decryptor->context, clear_payload_.data(), static_cast<uint32_t>(payload.size()));
         return {clear_payload_.data(), payload.size()};
     }
@@ -116,7 +137,7 @@ private:
             if (may_begin_pes(payload)) return begin_pes(input, payload);
         }
         if (state.header_position >= 0) return continue_pes_header(input, payload);
-        send_downstream(input, next_piece(state, payload), payload);
+        store_piece(input, next_piece(state, payload), payload);
     }
 
     /// Describes a piece that begins where `rest`, the end of the packet's payload, does.
@@ -127,7 +148,7 @@ private:
                 .marker = std::exchange(state.has_gap, false)};
     }
 
-    void send_sections(input_stream_struct& input, Bytes payload) {
+    KV_NOINLINE void send_sections(input_stream_struct& input, Bytes payload) {
         const size_t pointer_field = payload[0];
         Bytes rest = payload.subspan(1);
         for (size_t size = std::min(pointer_field, rest.size()); !parser_.failed(); size = first_section_size(rest)) {
@@ -137,14 +158,14 @@ private:
         }
     }
 
-    void begin_pes(input_stream_struct& input, Bytes payload) {
+    KV_NOINLINE void begin_pes(input_stream_struct& input, Bytes payload) {
         // A live feed may have been joined anywhere: its first picture is looked for from a packet's start.
         if (parser_.media.is_pushed && input.stream.is_video() && !input.unparsed && !input.manager.HasConsumer())
             input.drop_buffered();
         if (input.pes_output) {
             es_data_info_struct piece = next_piece(input.transport, payload);
             piece.payload_start = true;
-            return send_downstream(input, piece, payload);
+            return store_piece(input, piece, payload);
         }
         input.transport.header.clear();
         input.transport.header_position = framer_.position();
@@ -152,7 +173,7 @@ private:
     }
 
     /// Once the PES header and the private header are whole and data follows them, sends that as the first piece.
-    void continue_pes_header(input_stream_struct& input, Bytes payload) {
+    KV_NOINLINE void continue_pes_header(input_stream_struct& input, Bytes payload) {
         TransportState& state = input.transport;
         const size_t private_size = private_header_size(input.stream);
         const auto both_sizes = [&](Bytes bytes) { return pes_header_size(bytes) + private_size; };
@@ -169,7 +190,7 @@ private:
         piece.pts = parser_.on_time_line(header->pts, position);
         piece.packet_file_pos = position;
         begin_payload(input.stream, piece, headers.last(private_size), payload_size);
-        send_downstream(input, piece, payload_size > 0 ? common::take(payload, payload_size - private_size) : payload);
+        store_piece(input, piece, payload_size > 0 ? common::take(payload, payload_size - private_size) : payload);
     }
 
     TsFramer framer_;
