@@ -4,6 +4,7 @@
 #include "engine/api/instance.h"
 #include "engine/demux/attachment.h"
 #include "engine/demux/delivery.h"
+#include "engine/seek/seek.h"
 
 using namespace engine;
 
@@ -62,6 +63,22 @@ int32_t mp2DemuxPush(mp2dmux_instance_t* instance, int32_t parser) {
     return answer(instance, kPushFailed, [&] {
         parser_struct* found = instance->check_parser(parser);
         return found ? push_step(*found) : kPushFailed;
+    });
+}
+
+int32_t mp2DemuxSeekPos(mp2dmux_instance_t* instance, int32_t parser, int64_t position) {
+    return answer(instance, kFailure, [&] {
+        parser_struct* found = instance->check_parser(parser);
+        return found ? static_cast<int32_t>(seek_parser(*found, position)) : kFailure;
+    });
+}
+
+int32_t mp2DemuxSeekTime(mp2dmux_instance_t* instance, mp2dmux_seek_settings* settings) {
+    return answer(instance, kFailure, [&] {
+        if (!settings || !instance->check_file_mode()) return kFailure;
+        parser_struct* found = instance->parser_at(settings->parser);
+        if (!found) instance->host.error("Invalid parser number for seek operation");
+        return found ? static_cast<int32_t>(seek_time(*found, *settings)) : kFailure;
     });
 }
 
