@@ -4,6 +4,16 @@
 #include <unordered_set>
 
 namespace engine {
+namespace {
+
+template <typename Matches>
+stream_struct* find_stream(const Media& media, Matches&& matches) {
+    for (const auto& stream : media.streams)
+        if (matches(*stream)) return stream.get();
+    return nullptr;
+}
+
+}  // namespace
 
 mp2dmux_program_info_struct program_struct::describe() const {
     return {
@@ -38,6 +48,20 @@ StreamAddress Media::check_stream(const common::Host& host, int32_t program_inde
         host.error("Invalid stream number, range is 0 .. %d", common::message_size(program->streams.size()));
     }
     return {stream, program_index, stream_index};
+}
+
+stream_struct* Media::find_stream_by_pid(uint32_t pid) const {
+    return find_stream(*this, [&](const stream_struct& stream) { return stream.pid == pid; });
+}
+
+stream_struct* Media::find_stream_by_id(uint32_t stream_id) const {
+    return find_stream(*this, [&](const stream_struct& stream) { return stream.stream_id == stream_id; });
+}
+
+stream_struct* Media::find_stream_by_substream(uint32_t stream_id, uint32_t substream_id) const {
+    return find_stream(*this, [&](const stream_struct& stream) {
+        return stream.stream_id == stream_id && stream.substream_id == substream_id;
+    });
 }
 
 std::vector<StreamAddress> Media::addresses() const {

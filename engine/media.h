@@ -77,6 +77,10 @@ struct Media {
     stream_struct* stream_at(int32_t program_index, int32_t stream_index) const;
     /// For a host's indices: the address has no stream when they name none, which has been reported.
     StreamAddress check_stream(const common::Host& host, int32_t program_index, int32_t stream_index) const;
+    /// The first that matches, or null.
+    stream_struct* find_stream_by_pid(uint32_t pid) const;
+    stream_struct* find_stream_by_id(uint32_t stream_id) const;
+    stream_struct* find_stream_by_substream(uint32_t stream_id, uint32_t substream_id) const;
     /// Every stream once, under the first program that lists it.
     std::vector<StreamAddress> addresses() const;
 

@@ -1,5 +1,6 @@
 // The functions on the index.
 #include "engine/api/instance.h"
+#include "engine/index/write_index.h"
 
 using namespace engine;
 
@@ -25,4 +26,11 @@ int32_t mp2DemuxGetIndexEntry(mp2dmux_instance_t* instance, int32_t program, int
 
 void mp2DemuxFreeIndex(mp2dmux_instance_t* instance) {
     if (instance) instance->indexer.free_index();
+}
+
+int32_t mp2DemuxSaveIndex(mp2dmux_instance_t* instance, bufstream* idx_bs) {
+    return status(instance, [&] {
+        if (!idx_bs) return instance->host.refuse("Invalid idx_bs parameter");
+        return instance->check_file_mode() && write_index(instance->host, instance->media, *idx_bs);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/bufstream_output.h"
 #include "engine/demux/parser.h"
 #include "engine/demux/unit_records.h"
 
@@ -123,11 +124,9 @@ void estimate_es_pts(const input_stream_struct& input, au_struct& unit) {
 }
 
 bool push_unit(input_stream_struct& input, const au_struct& unit, Bytes bytes) {
-    const auto size = static_cast<uint32_t>(bytes.size());
-    // The slot also serves for reading, and so it takes bytes that can be written to. An output does not write them.
-    auto* data = const_cast<uint8_t*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    const size_t size = bytes.size();
     for (int index = 0; bufstream * output : input.outputs) {
-        if (output->copy_bytes(output, data, size) != size) {
+        if (!common::write_bytes(*output, bytes)) {
             input.parser.fail("Unable to send %d bytes to the stream bufstream %d", common::message_size(size), index);
             return false;
         }

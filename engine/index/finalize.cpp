@@ -93,19 +93,7 @@ void fix_index_timestamps(StreamIndex& index, size_t first, bool is_video) {
         fix_entry_time(index.entries[number], index.running_time, is_video);
 }
 
-}  // namespace
-
-void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end) {
-    const size_t first = index.presentation_order.size();
-    if (end <= first) return;
-    index.presentation_order.resize(end);
-    const std::span numbers = std::span(index.presentation_order).subspan(first);
-    std::iota(numbers.begin(), numbers.end(), static_cast<uint32_t>(first));
-    if (stream.is_video() && stream.has_b_pictures) reorder_index(index, numbers, stream.has_nal_units());
-    fix_index_timestamps(index, first, stream.is_video());
-    sum_index_durations(stream.extent, index, first);
-}
-
+/// Makes each entry from a place in the presentation order on last until the next, and stretches the extent over them.
 void sum_index_durations(StreamExtent& extent, StreamIndex& index, size_t first) {
     const auto presented = [&](size_t place) -> Entry& { return index.entries[index.presentation_order[place]]; };
     const size_t count = index.presentation_order.size();
@@ -123,6 +111,48 @@ void sum_index_durations(StreamExtent& extent, StreamIndex& index, size_t first)
     const Entry& last = presented(count - 1);
     extent.last_pts = last.presentation_time;
     extent.duration = extent.last_pts - extent.first_pts + common::truncated(last.duration);
+}
+
+/// The times are final as they stand. An entry without one is never presented.
+void adopt_stored_times(StreamExtent& extent, StreamIndex& index) {
+    std::vector<uint32_t>& order = index.presentation_order;
+    const auto time_of = [&](uint32_t number) { return index.entries[number].presentation_time; };
+    order.resize(index.entries.size());
+    std::iota(order.begin(), order.end(), 0U);
+    std::ranges::stable_sort(order, {}, time_of);
+    sum_index_durations(extent, index, 0);
+
+    auto number = order.begin();
+    for (; number != order.end() && time_of(*number) < 0; ++number) index.entries[*number].duration = 0;
+    const int64_t first_time = number != order.end() ? time_of(*number) : kNoTime;
+    extent.duration = first_time >= 0 ? extent.duration - (first_time - extent.first_pts) : 0;
+    extent.first_pts = first_time;
+}
+
+}  // namespace
+
+void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end) {
+    const size_t first = index.presentation_order.size();
+    if (end <= first) return;
+    index.presentation_order.resize(end);
+    const std::span numbers = std::span(index.presentation_order).subspan(first);
+    std::iota(numbers.begin(), numbers.end(), static_cast<uint32_t>(first));
+    if (stream.is_video() && stream.has_b_pictures) reorder_index(index, numbers, stream.has_nal_units());
+    fix_index_timestamps(index, first, stream.is_video());
+    sum_index_durations(stream.extent, index, first);
+}
+
+void finalize_loaded_index(stream_struct& stream, StreamIndex& index) {
+    const StreamExtent scanned = stream.extent;
+    if (index.is_legacy) {
+        finalize_stream_index(stream, index, index.entries.size());
+    } else {
+        adopt_stored_times(stream.extent, index);
+    }
+    StreamExtent& extent = stream.extent;
+    if (scanned.first_pts >= 0 && (extent.first_pts < 0 || scanned.first_pts < extent.first_pts))
+        extent.first_pts = scanned.first_pts;
+    extent.first_position = std::min(extent.first_position, scanned.first_position);
 }
 
 }  // namespace engine

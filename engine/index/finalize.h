@@ -5,11 +5,13 @@
 
 namespace engine {
 
+constexpr const char* kNoTemporaryIndexMessage = "Unable to create a temporary index";
+
 /// Makes the times of the stream's entries up to `end` final, going on from those that are, and gives the stream
 /// the extent that they have. `end` must not lie inside a group of pictures.
 void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end);
 
-/// Makes each entry from a place in the presentation order on last until the next, and stretches the extent over them.
-void sum_index_durations(StreamExtent& extent, StreamIndex& index, size_t first);
+/// The same for all the entries, at least one, that were read from a file. The stream may begin before the first.
+void finalize_loaded_index(stream_struct& stream, StreamIndex& index);
 
 }  // namespace engine

@@ -112,7 +112,7 @@ bool Indexer::read_on() {
         if (result == Step::error || setup_.ask(setup_.aux.abort_query)) return false;
     }
     if (!media_.files.growing) parser_.reset();
-    common::reporting(setup_.host, "Unable to create a temporary index", [&] { finalize_index(); });
+    common::reporting(setup_.host, kNoTemporaryIndexMessage, [&] { finalize_index(); });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/open/stream_info.h"
 
+#include "engine/index/read_index.h"
 #include "engine/open/head_analysis.h"
 #include "engine/open/head_scan.h"
 #include "engine/open/tail_scan.h"
@@ -32,6 +33,11 @@ bool may_build_index(const Setup& setup) {
            (policy != KV_INDEX_POLICY_FAIL && setup.ask(setup.aux.index_build_query));
 }
 
+bool obtain_index(const Setup& setup, Media& media, Indexer& indexer, bufstream* stored) {
+    if (stored) return read_index(setup, media, *stored);
+    return (media.index_in_use || may_build_index(setup)) && indexer.build_index();
+}
+
 }  // namespace
 
 OpenResult gather_stream_info(const Setup& setup, Media& media, Indexer& indexer, bufstream* index) {
@@ -45,7 +51,7 @@ OpenResult gather_stream_info(const Setup& setup, Media& media, Indexer& indexer
         const bool needs_index = !find_times(*parser);
         if (parser->reader.failed()) return failed;
         parser.reset();
-        if (needs_index && !((media.index_in_use || may_build_index(setup)) && indexer.build_index())) return failed;
+        if (needs_index && !obtain_index(setup, media, indexer, index)) return failed;
     }
     media.update_program_durations();
     return opened;

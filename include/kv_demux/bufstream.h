@@ -27,8 +27,6 @@ extern "C" {
 /// timing_info_struct. Sent to a push output for each unit; in the mp2Demux family also asked of a pull output, which
 /// answers for the unit fetched last.
 #define KV_INFO_TIMING 0xF001000u
-/// int64_t: the read position. Only the bufstream that the library builds over an external index file answers it.
-#define KV_INFO_POSITION 0xF0010u
 /// @}
 
 /// @name The flags of payload_info_struct
