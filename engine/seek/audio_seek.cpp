@@ -42,7 +42,8 @@ std::optional<Landing> seek_by_index(UnitSearch& search, int64_t time) {
     const au_index_entry_struct& wanted = index->entries[*target];
     const int64_t position = index->is_legacy ? wanted.position : wanted.unit_position();
     const std::optional<UnitSearch::Reached> reached = read_from_far_enough(
-        search, position, std::min(*start, kMaxReach), [&](size_t back) { return index->entries[*start - back].position; },
+        search, position, std::min(*start, kMaxReach),
+        [&](size_t back) { return index->entries[*start - back].position; },
         [&](const au_struct& unit) { return index->is_legacy || unit.file_pos == position; });
     if (!reached) return std::nullopt;
     // Delivery gives the unit its entry's time, which is not its own after a break in the time stamps.

@@ -58,8 +58,7 @@ void DescribeMpeg2(const VESStreamDetector& probe, init_struct& format) {
     format.interlaced = !extension.progressive_sequence;
     format.width |= extension.horizontal_size_extension << 12;
     format.height |= extension.vertical_size_extension << 12;
-    format.frame_rate =
-        format.frame_rate * (extension.frame_rate_extension_n + 1) / (extension.frame_rate_extension_d + 1);
+    format.frame_rate = extension.ExtendFrameRate(format.frame_rate);
     SetAspect(format, Mpeg2Aspect(format, probe.sequence_header.aspect_ratio_information));
 }
 

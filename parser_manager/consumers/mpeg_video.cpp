@@ -11,8 +11,8 @@ using namespace SPL_VES;
 void demux_mp2_CEventConsumerVES::InitFromDescriptor(const VESStreamDetector& probe) {
     if (!probe.sequence_header.IsValid()) return;
     in_sequence_ = true;
-    sequence_extension_ = probe.sequence_extension;
-    frame_duration_ = common::period_of(probe.sequence_header.GetFrameRate());
+    coded_frame_rate_ = probe.sequence_header.GetFrameRate();
+    OnSequenceExtension(probe.sequence_extension);
 }
 
 void demux_mp2_CEventConsumerVES::Notify(const SPL::StreamStateHelper& source) {
@@ -21,7 +21,7 @@ void demux_mp2_CEventConsumerVES::Notify(const SPL::StreamStateHelper& source) {
         case E_VESStreamState::sequence_header:
             OnSequenceHeader(event.GetHeader<VESSeqHdr>(), event.GetPosition());
             break;
-        case E_VESStreamState::sequence_extension: sequence_extension_ = event.GetHeader<VESSeqExt>(); break;
+        case E_VESStreamState::sequence_extension: OnSequenceExtension(event.GetHeader<VESSeqExt>()); break;
         case E_VESStreamState::gop: OnGop(event.GetHeader<VESGop>(), event.GetPosition()); break;
         case E_VESStreamState::picture_header:
             OnPictureHeader(event.GetHeader<VESPictureHdr>(), event.GetPosition());
@@ -44,7 +44,14 @@ void demux_mp2_CEventConsumerVES::OnSequenceHeader(const VESSeqHdr& header, int6
     OnHeaderOfClass(position, kSequenceClass, kSequenceClass);
     in_sequence_ = true;
     pending_flags_ |= AU_SEQUENCE_START;
-    frame_duration_ = common::period_of(header.GetFrameRate());
+    coded_frame_rate_ = header.GetFrameRate();
+    frame_duration_ = common::period_of(coded_frame_rate_);
+}
+
+void demux_mp2_CEventConsumerVES::OnSequenceExtension(const VESSeqExt& extension) {
+    sequence_extension_ = extension;
+    frame_duration_ =
+        common::period_of(extension.IsValid() ? extension.ExtendFrameRate(coded_frame_rate_) : coded_frame_rate_);
 }
 
 void demux_mp2_CEventConsumerVES::OnGop(const VESGop& header, int64_t position) {

@@ -19,6 +19,7 @@ public:
 
 private:
     void OnSequenceHeader(const SPL_VES::VESSeqHdr& header, int64_t position);
+    void OnSequenceExtension(const SPL_VES::VESSeqExt& extension);
     void OnGop(const SPL_VES::VESGop& header, int64_t position);
     void OnPictureHeader(const SPL_VES::VESPictureHdr& header, int64_t position);
     bool IsSecondField(const SPL_VES::VESPictureHdr& header) const;
@@ -27,6 +28,8 @@ private:
     void FillGop(au_struct& unit);
     double GetFrameDuration(const au_struct& unit) const override;
 
+    /// As the sequence header has it, without the extension.
+    double coded_frame_rate_ = 0;
     bool in_sequence_ = false;
     SPL_VES::VESSeqExt sequence_extension_;
     SPL_VES::VESGop gop_;

@@ -65,6 +65,10 @@ struct VESSeqExt : SPL::BaseHeaderSimple {
     bool Parse(common::Bytes unit);
     Profile GetProfile() const;
     Level GetLevel() const;
+    /// The frame rate of a sequence whose header states `coded_rate`.
+    double ExtendFrameRate(double coded_rate) const {
+        return coded_rate * (frame_rate_extension_n + 1) / (frame_rate_extension_d + 1);
+    }
 
     uint32_t profile_and_level_indication = 0;
     bool progressive_sequence = false;
