@@ -41,7 +41,10 @@ public:
           reader_(cursor.reader),
           packet_size_(cursor.media.ts_packet_size),
           framer_(packet_size_),
-          tracks_({host, kNoParserMessage}) {}
+          tracks_({host, kNoParserMessage}) {
+        // Pushed input has been confirmed to begin with a packet. A file may begin anywhere.
+        if (cursor.media.files.count() == 0) framer_.assume_sync();
+    }
 
     void select(const stream_struct& stream) override {
         if (stream.pid == 0) return;

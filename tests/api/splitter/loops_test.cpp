@@ -179,6 +179,16 @@ TEST(SplitTransportStream, SkipsPacketsWhoseLengthsDoNotFit) {
     }
 }
 
+TEST(SplitTransportStream, DoesNotTakeATimeCodeForASyncByte) {
+    for (const size_t place : {0U, 1U}) {
+        Data file = transport({{2, kVideoPid}}, 192).unit(kVideoPid, pes(0xE0, pattern(900))).data();
+        for (size_t at = place; at < file.size(); at += 192) file[at] = 0x47;
+        Sink video;
+        EXPECT_EQ(Rig(file).attach({&video}).push_all(), 0);
+        EXPECT_EQ(video.joined(), pattern(900));
+    }
+}
+
 TEST(SplitTransportStream, ResumesAes3AtAHeaderAfterASeek) {
     const Data unit = pes(0xBD, join({from_hex("0190 0000"), Data(400, 0)}));
     Sink audio;
