@@ -3,7 +3,6 @@
 
 if(WIN32)
     set(export_list ${CMAKE_CURRENT_LIST_DIR}/exports.def)
-    include(${CMAKE_CURRENT_LIST_DIR}/DefinedExports.cmake)
     target_sources(kv_demux_mp2 PRIVATE ${export_list})
 else()
     set(export_list ${CMAKE_CURRENT_LIST_DIR}/exports.map)

@@ -33,7 +33,7 @@ constexpr Group read_group(const uint8_t* bytes, uint32_t bits) {
 }
 
 std::optional<std::array<Group, kPreambleGroups>> read_first_groups(Bytes words, uint32_t bits) {
-    if (words.size() < kPreambleGroups * aes3_group_size(bits)) return std::nullopt;
+    if (bits == 0 || words.size() < kPreambleGroups * aes3_group_size(bits)) return std::nullopt;
     return std::array{read_group(words.data(), bits), read_group(&words[aes3_group_size(bits)], bits)};
 }
 

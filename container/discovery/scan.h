@@ -10,6 +10,14 @@
 
 namespace container {
 
+/// The limit that the settings `scan_size_mb` and `stream_mask` ask for.
+constexpr int64_t scan_limit(int64_t scan_size_mb, int64_t stream_mask) {
+    // From this value on, the mask waits for a subpicture, which may come late.
+    constexpr int64_t kMaskWithSubpicture = 5;
+    const int64_t default_size = stream_mask >= kMaskWithSubpicture ? 500 : 10;
+    return (scan_size_mb > 0 ? scan_size_mb : default_size) * int64_t{common::kMiB};
+}
+
 /// Seeks, unless reading has failed.
 inline bool go_to(Reader& reader, int64_t position) {
     return !reader.failed() && reader.seek(position);

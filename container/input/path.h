@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,5 +26,8 @@ private:
 
     Text text_;
 };
+
+/// Whether a name ends in exactly one of these.
+bool has_extension(platform::PathView name, std::initializer_list<std::string_view> extensions);
 
 }  // namespace container

@@ -35,6 +35,10 @@ bool Reader::seek(int64_t position) {
 void Reader::discard_buffer() {
     end_position_ = position();
     begin_ = cursor_ = end_ = nullptr;
+    forget_source_position();
+}
+
+void Reader::forget_source_position() {
     if (source_position_) source_position_ = common::kNoPosition;
 }
 

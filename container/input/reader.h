@@ -47,6 +47,8 @@ public:
     bool seek(int64_t position);
     /// Makes the next peek read from the source, whatever was buffered.
     void discard_buffer();
+    /// Makes the next read seek first, because someone else has moved the source.
+    void forget_source_position();
 
     int64_t position() const { return end_position_ - (end_ - cursor_); }
     /// The size that the buffer was asked to have.

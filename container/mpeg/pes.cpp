@@ -63,6 +63,9 @@ std::optional<PesHeader> parse_mpeg2_pes_header(Bytes packet) {
     if (const bool has_pts = (packet[7] & 0x80) != 0; has_pts) {
         if (header.size < kPesFixedHeaderSize + kTimestampSize) return std::nullopt;
         header.pts = read_timestamp(&packet[kPesFixedHeaderSize]);
+        if (const bool has_dts = (packet[7] & 0x40) != 0;
+            has_dts && header.size >= kPesFixedHeaderSize + 2 * kTimestampSize)
+            header.dts = read_timestamp(&packet[kPesFixedHeaderSize + kTimestampSize]);
     }
     return header;
 }

@@ -44,6 +44,8 @@ struct PesHeader {
     /// In ticks.
     int64_t pts = common::kNoTime;
     uint8_t scrambling_control = 0;
+    /// In ticks. Read from MPEG-2 headers only.
+    int64_t dts = common::kNoTime;
 };
 
 /// Whether the byte after the length field begins with the '10' of an MPEG-2 PES header.

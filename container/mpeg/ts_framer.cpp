@@ -14,16 +14,22 @@ std::optional<TsPacket> TsFramer::search(Reader& reader, int64_t last) {
     const TsPacket packet(bytes);
     position_ = reader.position();
     reader.consume(packet.bytes().size());
-    gap_ = stride_ - kTsPacketSize;
-    in_sync_ = true;
+    assume_sync();
     return packet;
 }
 
 bool TsFramer::resync_ts(Reader& reader, int64_t last) {
+    constexpr size_t kTimecodeSize = 4;
     for (; find_byte(reader, kTsSyncByte, last); reader.consume(1)) {
-        const common::Bytes bytes = reader.peek(2 * stride_ + 1);
+        const common::Bytes bytes = reader.peek(2 * stride_ + kTimecodeSize + 1);
         const auto may_be_sync = [&](size_t at) { return at >= bytes.size() || bytes[at] == kTsSyncByte; };
-        if (may_be_sync(stride_) && may_be_sync(2 * stride_)) return true;
+        const auto repeats = [&](size_t at) {
+            return at < bytes.size() && may_be_sync(at) && may_be_sync(at + stride_) && may_be_sync(at + 2 * stride_);
+        };
+        // The two high bytes of the time code before a packet change slowly, so they can repeat as sync bytes do.
+        const bool is_in_timecode =
+            stride_ == kTsPacketSize + kTimecodeSize && (repeats(kTimecodeSize) || repeats(kTimecodeSize - 1));
+        if (repeats(0) && !is_in_timecode) return true;
     }
     return false;
 }

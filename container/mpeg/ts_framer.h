@@ -20,6 +20,12 @@ public:
         in_sync_ = false;
     }
 
+    /// The reader is known to stand before a packet's extra bytes, so the sync byte after them counts at once.
+    void assume_sync() {
+        gap_ = stride_ - kTsPacketSize;
+        in_sync_ = true;
+    }
+
     /// Consumes the next packet that begins at or before `last`. Nothing at the end of the data or on a failure;
     /// a packet that the end cuts is returned only when its rest cannot follow.
     std::optional<TsPacket> next(Reader& reader, int64_t last = kNoLimit) {

@@ -1,24 +1,13 @@
 #include "engine/open/open_input.h"
 
+#include "container/discovery/scan.h"
 #include "engine/open/stream_info.h"
 
 namespace engine {
 namespace {
 
+using container::has_extension;
 using enum OpenResult;
-
-bool has_extension(platform::PathView name, std::initializer_list<std::string_view> extensions) {
-    const auto ends_name = [&](std::string_view extension) {
-        return std::visit(
-            [&](const auto* text) {
-                const std::basic_string_view whole(text);
-                return whole.size() >= extension.size() &&
-                       std::equal(extension.rbegin(), extension.rend(), whole.rbegin());
-            },
-            name);
-    };
-    return std::ranges::any_of(extensions, ends_name);
-}
 
 InputKind kind_of(platform::PathView name) {
     if (has_extension(name, {".vro", ".VRO"})) return InputKind::vro;
@@ -38,18 +27,12 @@ OpenResult add_input_file(const Setup& setup, container::FileList& files, platfo
     return opened;
 }
 
-int64_t scan_size(const mp2dmux_settings& settings) {
-    // From this value on, the mask waits for a subpicture, which may come late.
-    constexpr uint32_t kMaskWithSubpicture = 5;
-    const int64_t default_size = settings.stream_mask >= kMaskWithSubpicture ? 500 : 10;
-    return (settings.scan_size_mb > 0 ? settings.scan_size_mb : default_size) * int64_t{common::kMiB};
-}
-
 OpenResult run_detection(const Setup& setup, Media& media, bool h263_hint) {
     container::Reader reader = setup.make_reader(media.files, container::file_buffer_size(0, false));
     if (!reader.open()) return failed;
     return detect_file_type(setup.host, media, reader,
-                            {scan_size(setup.settings), setup.settings.stream_mask, h263_hint});
+                            {container::scan_limit(setup.settings.scan_size_mb, setup.settings.stream_mask),
+                             setup.settings.stream_mask, h263_hint});
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ typedef struct mpgdmux_settings {
     /// Ends the search for streams as soon as these are found: 1 video, 2 audio, 3 both, 4 a subpicture, 7 all three.
     /// 0 searches the whole window.
     int32_t stream_mask;
-    /// Non-zero reads one nameless input through the next two callbacks. All parsers share its position and one buffer;
-    /// see mpegDemuxSetFirstSplitRead.
+    /// Non-zero reads one nameless input through the next two callbacks. The parsers take turns at it, each seeking to
+    /// its own position; see mpegDemuxSetFirstSplitRead.
     uint32_t split_read;
     /// Moves to a byte position. Returns 0 on success.
     int32_t (*split_seek_callback)(void* context, int64_t position);
@@ -219,7 +219,7 @@ KV_DEMUX_ASSERT_SIZE(mpgdmux_sm_init_settings, 80);
 
 /// Chooses a stream in streaming mode, by the ids that its packets carry.
 typedef struct mpgdmux_sm_stream_settings {
-    /// The PID, or the PVA stream id; 0 for none.
+    /// The PID, up to 8191, or the PVA stream id; 0 for none.
     uint32_t pid;
     /// The PES stream_id; 0 for none.
     uint32_t stream_id;
@@ -280,7 +280,8 @@ KV_DEMUX_API void mpegDemuxFreeParser(mpgdmux_instance_t* instance, int32_t pars
 ///   then sends KV_INFO_PAYLOAD and KV_INFO_TIMING. Of a program stream's PES without a length, at most `chunk_size`
 ///   bytes go in one piece, and no KV_INFO_TIMING.
 /// - Pull, when it is 0: the library writes its handler into the output's `exchange_info`. Each call of that with
-///   KV_INFO_PAYLOAD reads on and lends the next piece. Give every pulled stream a parser of its own.
+///   KV_INFO_PAYLOAD reads on and lends the next piece. Give every pulled stream a parser of its own;
+///   push outputs of that parser are served on the way.
 KV_DEMUX_API int32_t mpegDemuxAddStream(mpgdmux_instance_t* instance, int32_t parser,
                                         const mpgdmux_stream_settings* settings);
 
@@ -299,6 +300,7 @@ KV_DEMUX_API int32_t mpegDemuxPush(mpgdmux_instance_t* instance, int32_t parser)
 KV_DEMUX_API int32_t mpegDemuxSeek(mpgdmux_instance_t* instance, int32_t parser, int64_t position);
 
 /// Closes a parser's file and releases its file buffer. Until it is woken, the parser refuses to push and to seek.
+/// Under `split_read` there is no file to close, and the parser stays awake.
 KV_DEMUX_API int32_t mpegDemuxSleepParser(mpgdmux_instance_t* instance, int32_t parser);
 
 /// Lets a sleeping parser go on where it stopped.
@@ -316,7 +318,7 @@ KV_DEMUX_API int32_t mpegDemuxSetFirstSplitRead(mpgdmux_instance_t* instance, in
 /// @name Streaming mode
 /// @{
 
-/// Starts streaming mode by writing the library's handler into the input's `exchange_info`.
+/// Starts streaming mode on a closed instance, by writing the library's handler into the input's `exchange_info`.
 ///
 /// Whenever the host has added bytes to the input, it calls that handler with KV_INFO_PAYLOAD and their number in
 /// `length`. The handler delivers what it can and returns 0, or -1 on failure. The last packet waits for more bytes or

@@ -1,0 +1,37 @@
+#include "splitter/split/pes_cutter.h"
+
+namespace splitter {
+
+using common::Bytes;
+
+/// True when the header is whole and payload follows it in `bytes`.
+bool PesCutter::read_header(const Cursor& cursor, const stream_struct& stream, Bytes& bytes, Piece& piece) {
+    const SubHeaderLayout layout = sub_header_of(stream);
+    if (!header_.gather(bytes, [&](Bytes so_far) { return container::pes_header_size(so_far) + layout.size; }))
+        return false;
+
+    const Bytes gathered = header_.bytes();
+    const auto header = may_begin_pes(gathered) ? container::parse_mpeg2_pes_header(gathered) : std::nullopt;
+    if (!header || (header->payload_size && container::packet_size_of(gathered) < gathered.size())) {
+        abandon();
+        bytes = {};
+        return false;
+    }
+
+    left_ = header->payload_size ? *header->payload_size - layout.size : kUnbounded;
+    if (left_ == 0 || container::is_filler_id(container::stream_id_of(gathered))) {
+        pass(bytes);
+        abandon();
+        return false;
+    }
+    // The time stamp and the sub-header wait for the first byte of the payload.
+    if (bytes.empty()) return false;
+
+    state_ = State::payload;
+    frame_size_ = header->payload_size ? layout.frame_size(*header->payload_size) : 0;
+    piece.sub_header = gathered.subspan(header->size);
+    piece.pts = cursor.on_time_line(header->pts, cursor.reader.position() - 1);
+    return true;
+}
+
+}  // namespace splitter

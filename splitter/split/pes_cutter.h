@@ -1,0 +1,94 @@
+// For the containers that spread a PES packet over packets of their own.
+#pragma once
+
+#include "container/mpeg/header_assembler.h"
+#include "splitter/split/split_loop.h"
+
+namespace splitter {
+
+/// Whether the bytes begin a PES packet, as far as there are any.
+constexpr bool may_begin_pes(common::Bytes bytes) {
+    constexpr uint8_t kPrefix[] = {0, 0, 1};
+    for (size_t at = 0; at < std::min(bytes.size(), sizeof kPrefix); ++at)
+        if (bytes[at] != kPrefix[at]) return false;
+    return bytes.size() <= sizeof kPrefix || container::stream_id_of(bytes) >= container::kSystemHeaderId;
+}
+
+/// Follows the PES packets of one stream.
+class PesCutter {
+public:
+    /// Between packets, or in one that is of no use.
+    bool is_waiting() const { return state_ == State::waiting; }
+    bool is_in_header() const { return state_ == State::header; }
+
+    /// The next bytes are the start of a packet.
+    void begin() {
+        state_ = State::header;
+        header_.clear();
+    }
+
+    /// The next `count` bytes are payload, whatever the length of the packet says.
+    void extend(size_t count) {
+        state_ = State::payload;
+        left_ = std::max(left_, count);
+    }
+
+    void abandon() { state_ = State::waiting; }
+
+    /// Takes the bytes of the present packet from the front of `bytes`, which end at the reader's position. True when
+    /// there is payload among them, which has gone into `piece`.
+    bool cut(const Cursor& cursor, const stream_struct& stream, common::Bytes& bytes, Piece& piece) {
+        if (state_ == State::header && !read_header(cursor, stream, bytes, piece)) return false;
+        piece.stream = &stream;
+        piece.bytes = common::take(bytes, left_);
+        piece.position = cursor.reader.position() - std::ssize(bytes);
+        piece.frame_size = frame_size_;
+        pass(bytes);
+        return true;
+    }
+
+private:
+    enum class State : uint8_t { waiting, header, payload };
+    static constexpr size_t kUnbounded = SIZE_MAX;
+
+    bool read_header(const Cursor& cursor, const stream_struct& stream, common::Bytes& bytes, Piece& piece);
+
+    void pass(common::Bytes& bytes) {
+        const size_t count = std::min(bytes.size(), left_);
+        bytes = bytes.subspan(count);
+        if (left_ != kUnbounded) left_ -= count;
+        if (left_ == 0) state_ = State::waiting;
+    }
+
+    State state_ = State::waiting;
+    /// The payload that is still to come.
+    size_t left_ = kUnbounded;
+    uint32_t frame_size_ = 0;
+    container::HeaderAssembler header_;
+};
+
+/// What is left of a container's packet after a piece. It is left to the reader, so it outlasts the reader's buffer.
+class PacketRest {
+public:
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+
+    /// Takes bytes that end at the reader's position.
+    void put_back(container::Reader& reader, common::Bytes rest) {
+        size_ = rest.size();
+        if (size_ > 0) reader.seek(reader.position() - std::ssize(rest));
+    }
+
+    /// Consumes the bytes again. Empty when the reader cannot show them.
+    common::Bytes take(container::Reader& reader) {
+        const common::Bytes bytes = reader.peek(size_);
+        if (bytes.size() < size_) return {};
+        reader.consume(size_);
+        return bytes.first(std::exchange(size_, 0));
+    }
+
+private:
+    size_t size_ = 0;
+};
+
+}  // namespace splitter
