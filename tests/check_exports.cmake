@@ -30,5 +30,5 @@ endif()
 
 list(REMOVE_ITEM declared ${exported})
 if(declared)
-    message(STATUS "Declared but not exported: ${declared}")
+    message(FATAL_ERROR "Declared but not exported: ${declared}")
 endif()

@@ -1,0 +1,11 @@
+# Joins the C blocks of a Markdown file into a source file, so that the documents' code is compiled.
+function(kv_demux_extract_code document source)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${document})
+    file(READ ${document} text)
+    set(code "")
+    while(text MATCHES "```c\n([^`]*)```(.*)")
+        string(APPEND code "${CMAKE_MATCH_1}")
+        set(text "${CMAKE_MATCH_2}")
+    endwhile()
+    file(CONFIGURE OUTPUT ${source} CONTENT "${code}" @ONLY)
+endfunction()
