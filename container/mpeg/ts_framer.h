@@ -29,28 +29,38 @@ public:
     /// Consumes the next packet that begins at or before `last`. Nothing at the end of the data or on a failure;
     /// a packet that the end cuts is returned only when its rest cannot follow.
     std::optional<TsPacket> next(Reader& reader, int64_t last = kNoLimit) {
-        const std::optional<TsPacket> packet = next_if(reader, last, [](const TsPacket&) { return true; });
-        return packet ? packet : search(reader, last);
+        // Not written with `next_if`: passing its result on goes through memory, and stalls the processor every time.
+        const common::Bytes bytes = reader.peek(0);
+        if (!is_at_packet(reader, bytes, last)) return search(reader, last);
+        return take_packet(reader, bytes);
     }
 
     /// The same for a packet that `is_wanted`, if it is buffered and lies where it should. Earlier packets stay valid.
     template <typename IsWanted>
     std::optional<TsPacket> next_if(Reader& reader, int64_t last, IsWanted&& is_wanted) {
         const common::Bytes bytes = reader.peek(0);
-        if (!in_sync_ || bytes.size() < gap_ + kTsPacketSize || bytes[gap_] != kTsSyncByte) return std::nullopt;
-        const TsPacket packet(bytes.subspan(gap_, kTsPacketSize));
-        const int64_t position = reader.position() + static_cast<int64_t>(gap_);
-        if (position > last || !is_wanted(packet)) return std::nullopt;
-        position_ = position;
-        reader.consume(gap_ + kTsPacketSize);
-        gap_ = stride_ - kTsPacketSize;
-        return packet;
+        if (!is_at_packet(reader, bytes, last) || !is_wanted(TsPacket(bytes.subspan(gap_, kTsPacketSize))))
+            return std::nullopt;
+        return take_packet(reader, bytes);
     }
 
     /// Where the sync byte of the last packet lies.
     int64_t position() const { return position_; }
 
 private:
+    bool is_at_packet(const Reader& reader, common::Bytes bytes, int64_t last) const {
+        return in_sync_ && bytes.size() >= gap_ + kTsPacketSize && bytes[gap_] == kTsSyncByte &&
+               reader.position() + static_cast<int64_t>(gap_) <= last;
+    }
+
+    TsPacket take_packet(Reader& reader, common::Bytes bytes) {
+        const TsPacket packet(bytes.subspan(gap_, kTsPacketSize));
+        position_ = reader.position() + static_cast<int64_t>(gap_);
+        reader.consume(gap_ + kTsPacketSize);
+        gap_ = stride_ - kTsPacketSize;
+        return packet;
+    }
+
     std::optional<TsPacket> search(Reader& reader, int64_t last);
     bool resync_ts(Reader& reader, int64_t last);
 

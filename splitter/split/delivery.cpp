@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/bufstream_output.h"
+
 namespace splitter {
 namespace {
 
@@ -14,7 +16,7 @@ bool send_record(bufstream& output, uint32_t id, Record& record) {
 
 Delivery Courier::send_downstream(bufstream& output, const Piece& piece) const {
     const auto length = static_cast<uint32_t>(piece.bytes.size());
-    if (output.copy_bytes(&output, const_cast<uint8_t*>(piece.bytes.data()), length) != length) {
+    if (!common::write_bytes(output, piece.bytes)) {
         host_.error("Unable to copy %d bytes to stream bufstream", common::message_size(length));
         return Delivery::bytes_refused;
     }
