@@ -20,6 +20,7 @@ public:
     /// Between packets, or in one that is of no use.
     bool is_waiting() const { return state_ == State::waiting; }
     bool is_in_header() const { return state_ == State::header; }
+    bool is_in_payload() const { return state_ == State::payload; }
 
     /// The next bytes are the start of a packet.
     void begin() {

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "common/compiler.h"
 #include "container/mpeg/ts_framer.h"
 #include "splitter/split/pes_cutter.h"
 
@@ -75,7 +76,27 @@ public:
         }
     }
 
-    Step next(Piece& piece) override {
+    Step next(Piece& piece) override { return continue_payload(piece) ? Step::done : find_piece(piece); }
+
+private:
+    /// The short way for most packets of a file: those that are all payload, and go on where the last one ended.
+    bool continue_payload(Piece& piece) {
+        Track* track = track_of(pid_);
+        if (!track || !track->pes.is_in_payload() || !rest_.empty() || reader_.more_may_follow()) return false;
+        const int counter = (track->last_counter + 1) & 15;
+        const std::optional<TsPacket> packet = framer_.next_if(reader_, cursor_.last, [&](const TsPacket& next) {
+            return next.pid() == pid_ && !next.payload_unit_start_indicator() &&
+                   next.payload_offset() == container::kTsHeaderSize && next.continuity_counter() == counter;
+        });
+        if (!packet) return false;
+        track->last_counter = counter;
+        Bytes payload = packet->bytes().subspan(container::kTsHeaderSize);
+        track->pes.extend(payload.size());
+        piece.packet_position = framer_.position();
+        return track->pes.cut(cursor_, *track->stream, payload, piece);
+    }
+
+    KV_NOINLINE Step find_piece(Piece& piece) {
         for (;;) {
             if (!rest_.empty()) {
                 const Bytes bytes = rest_.take(reader_);
@@ -92,7 +113,6 @@ public:
         }
     }
 
-private:
     Track* track_of(uint16_t pid) {
         const size_t number = track_numbers_[pid];
         return number != 0 && tracks_[number - 1].stream ? &tracks_[number - 1] : nullptr;
