@@ -71,6 +71,8 @@ struct stream_struct {
     uint8_t cue_stream_type = 0;
     uint8_t component_tag = 0;
     bool has_discontinuity = false;
+    /// The subpictures of a DVD title: their 16 colours.
+    std::vector<uint8_t> palette;
     /// The host's; null when it gave none.
     ts_decryptor_struct* decryptor = nullptr;
     bool has_asked_for_decryptor = false;

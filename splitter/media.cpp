@@ -45,7 +45,7 @@ program_struct& Media::add_program(const char* no_memory_message) {
 
 program_struct& Media::add_single_program(stream_struct stream) {
     program_struct& program = add_program("Unable to allocate %d bytes for a program structure");
-    program.add_stream(std::move(stream), "Unable to allocate %d bytes for a stream structure");
+    program.add_stream(std::move(stream), kNoStreamMessage);
     return program;
 }
 

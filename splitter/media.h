@@ -17,6 +17,7 @@ constexpr size_t kMaxPrograms = 32;
 constexpr size_t kMaxStreams = 64;
 
 constexpr const char* kNoMemoryMessage = "Unable to allocate %d bytes";
+constexpr const char* kNoStreamMessage = "Unable to allocate %d bytes for a stream structure";
 
 enum class StreamKind : uint32_t {
     unknown = KV_KIND_UNKNOWN,

@@ -99,7 +99,7 @@ int32_t parser_struct::pull_info_hook(bufstream* output, uint64_t, uint32_t id, 
     }
     if (int64_t stop = 0; id == KV_INFO_STOP_POSITION && size == sizeof stop) {
         std::memcpy(&stop, record, sizeof stop);
-        parser.cursor_.last = stop != 0 ? stop : container::kNoLimit;
+        parser.stop_after(stop != 0 ? stop : container::kNoLimit);
         return 0;
     }
     return -1;

@@ -29,6 +29,8 @@ public:
     /// The bytes advanced, 0 at the end of the data, or -1.
     int32_t push_step();
 
+    /// No packet that begins after this position will be read.
+    void stop_after(int64_t position) { cursor_.last = position; }
     /// The step tells whether there is data at the position.
     Step seek_parser(int64_t position);
     /// Forgets a failure, the end of the data and all that was under way.

@@ -47,7 +47,11 @@ void FileList::lay_out_from(size_t index) {
     data_end = total_size() - 1;
 }
 
-bool refuse_unsized_file(const common::Host& host, platform::PathView name) {
+bool add_sized_file(const common::Host& host, const FileSizer& size_of, platform::PathView name, FileList& files) {
+    if (const std::optional<int64_t> size = size_of(name)) {
+        files.add_input_file(name, *size);
+        return true;
+    }
     if (const auto* narrow = std::get_if<const char*>(&name))
         return host.refuse("Unable to get the file size of file %s", *narrow);
     return host.refuse("Unable to get the file size of the input file");

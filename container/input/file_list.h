@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "common/host_memory.h"
@@ -53,7 +54,10 @@ private:
     common::HostVector<file_list_entry_struct> files_;
 };
 
-/// Tells the host that the size of a file could not be had, and answers false.
-bool refuse_unsized_file(const common::Host& host, platform::PathView name);
+/// Gives the size of a media file, or nothing when there is no such file.
+using FileSizer = std::function<std::optional<int64_t>(platform::PathView)>;
+
+/// Appends a file. False when its size cannot be had, which has been reported.
+bool add_sized_file(const common::Host& host, const FileSizer& size_of, platform::PathView name, FileList& files);
 
 }  // namespace container

@@ -1,6 +1,7 @@
 // The life of an instance, and what it tells about its input.
 #include "engine/api/instance.h"
 
+#include "container/input/file_name.h"
 #include "engine/open/open_input.h"
 
 using namespace engine;
@@ -22,9 +23,9 @@ namespace {
 
 template <typename Char>
 bool check_name(const common::Host& host, const Char* name) {
-    constexpr size_t kMaxLength = 32767;
     if (!name || name[0] == 0) return host.refuse("Invalid filename parameter");
-    return std::char_traits<Char>::length(name) <= kMaxLength || host.refuse("Unable to handle filename length");
+    return std::char_traits<Char>::length(name) <= container::kMaxNameLength ||
+           host.refuse("Unable to handle filename length");
 }
 
 template <typename Char>

@@ -39,8 +39,7 @@ InputPtr create_input_stream(parser_struct& parser, const StreamAddress& address
 void follow_title(parser_struct& parser, int32_t program_index) {
     if (parser.media.kind != InputKind::ifo || !parser.streams.empty()) return;
     const program_struct& title = *parser.media.program_at(program_index);
-    if (parser.angle >= title.angles.size()) parser.angle = 0;
-    parser.navigator.follow(&title.angles[parser.angle]);
+    parser.follow_angle(title, parser.angle < title.angles.size() ? parser.angle : 0);
 }
 
 /// The MVC sub-bitstreams of a program that the parser does not deliver by themselves.

@@ -46,8 +46,7 @@ bool lacks_index(const input_stream_struct& input) {
 bool is_unwanted(input_stream_struct& input, const au_struct& unit) {
     const stream_struct& stream = input.stream;
     if (unit.lead_bytes > 0 || (input.outputs.empty() && !input.views.base)) return true;
-    if (input.parser.media.index_in_use && stream.is_video() && unit.file_pos < stream.extent.first_position)
-        return true;
+    if (input.parser.uses_index() && stream.is_video() && unit.file_pos < stream.extent.first_position) return true;
     if (input.skip_count == 0) return !input.pes_output && lacks_index(input);
     --input.skip_count;
     return true;
@@ -90,8 +89,8 @@ void deliver_access_unit(input_stream_struct& input, const au_struct& published)
     if (input.pes_output) return push_or_queue(input, published);
 
     au_struct unit = published;
-    if (input.parser.media.index_in_use && input.stream.index) {
-        unit.pts = input.stream.index->time_of(unit);
+    if (input.parser.uses_index() && input.stream.index) {
+        unit.pts = input.stream.index->time_of(unit, input.parser.navigator.cell_start_time());
     } else {
         estimate_es_pts(input, unit);
     }

@@ -39,9 +39,17 @@ Step parser_struct::step() {
     return ended_ ? Step::end_of_data : Step::done;
 }
 
+void parser_struct::follow_angle(const program_struct& title, size_t wanted) {
+    angle = wanted;
+    if (navigator.cells() == &title.angles[angle]) return;
+    navigator.follow(&title.angles[angle]);
+    // A parser that has not moved yet starts with the first cell, wherever that lies.
+    if (reader.position() > 0) navigator.reset(reader.position());
+}
+
 bool parser_struct::seek_position(int64_t position) {
     reset_parse_state();
-    navigator.reset(position);
+    navigator.reset(position, near_cell);
     if (reader.seek(position)) failing_on_exception([&] { reader.peek(1); });
     failed_ = reader.failed();
     return !failed_;

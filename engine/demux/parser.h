@@ -41,6 +41,8 @@ public:
         return run_until([] { return false; });
     }
 
+    /// Reads on along the cells of an angle of a DVD title.
+    void follow_angle(const program_struct& title, size_t wanted);
     /// Forgets all that has been read, a failure and the end too, and moves. False on a failure.
     bool seek_position(int64_t position);
     /// The same without moving.
@@ -76,6 +78,11 @@ public:
     /// A time stamp of the packet at `position`, on the time line of the title or list.
     int64_t on_time_line(int64_t pts, int64_t position) const;
 
+    /// How far the parser is from the start of the input, or along the cells of its DVD title.
+    int64_t distance() const { return navigator.distance_to(reader.position()); }
+    /// The index knows nothing of a DVD title's further angles.
+    bool uses_index() const { return media.index_in_use && angle == 0; }
+
     const Setup& setup;
     const common::Host& host;
     Media& media;
@@ -87,6 +94,8 @@ public:
     container::Navigator navigator;
     /// DVD titles: from 0.
     size_t angle = 0;
+    /// Where a title plays the same bytes more than once, a move is to the cell that is nearest to this one.
+    size_t near_cell = 0;
 
     InputStreams streams;
     PsiCallbacks psi_callbacks;

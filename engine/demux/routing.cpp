@@ -78,7 +78,9 @@ void send_unparsed_downstream(input_stream_struct& input, const es_data_info_str
     if (input.mode == DeliveryMode::push_normal) {
         if (!push_unit(input, unit, bytes))
             input.parser.fail("Unable to send %d unparsed bytes downstream", message_size(bytes.size()));
-    } else if (input.mode != DeliveryMode::none) {
+    } else if (input.mode == DeliveryMode::none) {
+        input.parser.on_unit(input, unit);
+    } else {
         // The reader may have moved on by the time that the piece is fetched.
         if (!input.manager.Append(bytes)) store_after_overflow(input, piece, bytes);
         unit.stream_pos = input.manager.GetWritePosition() - unit.size;

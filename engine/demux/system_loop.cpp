@@ -29,9 +29,8 @@ public:
 
     Step step() override {
         Reader& reader = parser_.reader;
-        while (!parser_.media.has_dvd_substreams() || parser_.navigator.advance_input(reader, parser_.media.files)) {
-            const std::optional<SystemPacket> packet = peek_system_packet(reader, parser_.stop_position);
-            if (!packet) break;
+        while (const std::optional<SystemPacket> packet =
+                   parser_.navigator.peek_packet(reader, parser_.media.files, parser_.stop_position)) {
             switch (take(*packet)) {
                 case Outcome::handed_on: packet->consume(reader); return Step::done;
                 case Outcome::skipped: packet->consume(reader); break;
@@ -102,7 +101,7 @@ private:
         if (packet.stream_id() == kPrivateStream2) return send(input, packet, kPesPrefixSize);
 
         const auto [header, is_corrupt] = parse_mpeg1_packet_header(packet.bytes);
-        if (header) return send(input, packet, header->size, header->pts);
+        if (header) return send(input, packet, header->size, parser_.on_time_line(header->pts, packet.position));
         if (!is_corrupt) return Outcome::false_start;
         if (!input) return Outcome::skipped;
         parser_.fail();

@@ -53,6 +53,14 @@ void borrow_base_index(const Media& media, stream_struct& dependent, StreamIndex
     dependent.extent = base->extent;
 }
 
+/// The streams that can be read together: all of them, or those of each DVD title.
+std::vector<std::vector<StreamAddress>> plan_passes(const Media& media) {
+    if (media.kind != InputKind::ifo) return {media.addresses()};
+    std::vector<std::vector<StreamAddress>> passes(media.programs.size());
+    for (const StreamAddress& address : media.addresses()) passes[address.program_index].push_back(address);
+    return passes;
+}
+
 }  // namespace
 
 template <typename Work>
@@ -69,10 +77,14 @@ bool Indexer::all_or_nothing(Work&& work) {
 
 bool Indexer::build_index() {
     return media_.index_built || all_or_nothing([&] {
-               parser_ = init_parser(setup_, media_);
-               if (!parser_ || !attach_streams()) return false;
-               setup_.host.info("Building index...");
-               if (!parser_->seek_position(media_.files.data_start) || !read_on()) return false;
+               const std::vector<std::vector<StreamAddress>> passes = plan_passes(media_);
+               for (const std::vector<StreamAddress>& streams : passes) {
+                   parser_ = init_parser(setup_, media_);
+                   if (!parser_ || !attach_streams(streams)) return false;
+                   if (&streams == &passes.front()) setup_.host.info("Building index...");
+                   const int64_t start = parser_->navigator.title_start().value_or(media_.files.data_start);
+                   if (!parser_->seek_position(start) || !read_on()) return false;
+               }
                media_.index_in_use = media_.index_built = true;
                return true;
            });
@@ -89,9 +101,9 @@ void Indexer::free_index() {
     media_.index_in_use = media_.index_built = false;
 }
 
-bool Indexer::attach_streams() {
+bool Indexer::attach_streams(const std::vector<StreamAddress>& streams) {
     parser_->on_unit = collect_index_au;
-    return std::ranges::all_of(media_.addresses(), [&](const StreamAddress& address) {
+    return std::ranges::all_of(streams, [&](const StreamAddress& address) {
         if (!address.stream->is_indexable()) return true;
         address.stream->index.emplace();
         return add_scanned_stream(*parser_, address) != nullptr;
@@ -121,6 +133,7 @@ void Indexer::finalize_index() {
         std::optional<StreamIndex>& index = stream->index;
         if (index && !index->is_borrowed)
             finalize_stream_index(*stream, *index, count_settled(*stream, *index, media_.files.growing));
+        if (index && media_.kind == InputKind::ifo) index->sort_positions();
     }
     for (const auto& stream : media_.streams) {
         std::optional<StreamIndex>& index = stream->index;

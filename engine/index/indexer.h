@@ -18,7 +18,7 @@ public:
     void free_index();
 
 private:
-    bool attach_streams();
+    bool attach_streams(const std::vector<StreamAddress>& streams);
     bool read_on();
     void finalize_index();
     /// Runs a step that leaves no index behind when it fails or throws.

@@ -37,17 +37,22 @@ struct RunningTime {
 
 /// The access units of one stream.
 struct StreamIndex {
-    /// The presentation time of the entry that stands for a unit; kNoTime when there is none.
-    int64_t time_of(const parser_manager::au_struct& unit) const;
-    int64_t time_for_position(int64_t position) const;
+    /// The presentation time of the entry that stands for a unit; kNoTime when there is none. Of the entries of a DVD
+    /// cell that plays more than once, that counts which is nearest to the unit's time stamp, or else to `near_time`.
+    int64_t time_of(const parser_manager::au_struct& unit, int64_t near_time) const;
+    int64_t time_for_position(int64_t position, int64_t near_time) const;
     int64_t time_for_packet_offset(int64_t packet_position, uint32_t ordinal) const;
     /// The number of the entry that is being presented at a time.
     std::optional<size_t> find_entry_by_time(int64_t time) const;
+    /// Makes `position_order`, if the entries need one.
+    void sort_positions();
 
     /// In the order of the stream.
     std::vector<au_index_entry_struct> entries;
     /// The numbers of the entries whose times are final, by those times. They are the first of `entries`.
     std::vector<uint32_t> presentation_order;
+    /// The numbers of the entries by their positions; empty unless a DVD title's cells make that another order.
+    std::vector<uint32_t> position_order;
     RunningTime running_time;
     /// The entries come from a "VINF" or "AINF" block.
     bool is_legacy = false;

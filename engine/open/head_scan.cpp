@@ -57,7 +57,7 @@ private:
         const stream_struct& stream = input_->stream;
         const parser_struct& parser = input_->parser;
         const bool needs_time = stream.is_video() || (stream.is_audio() && !parser.media.is_elementary());
-        return needs_time && stream.extent.first_pts < 0 && parser.reader.position() < kPatience;
+        return needs_time && stream.extent.first_pts < 0 && parser.distance() < kPatience;
     }
 
     const input_stream_struct* input_;
@@ -69,15 +69,14 @@ private:
 /// False when the data or the scan size has run out before every stream was satisfied.
 bool read_head(parser_struct& parser) {
     const int64_t scan_size_mb = parser.setup.settings.scan_size_mb;
-    const int64_t start = parser.reader.position();
-    const int64_t limit = scan_size_mb > 0 ? start + scan_size_mb * int64_t{common::kMiB} : container::kNoLimit;
+    const int64_t limit = scan_size_mb > 0 ? scan_size_mb * int64_t{common::kMiB} : container::kNoLimit;
     std::vector<HeadProgress> open;
     for (const auto& input : parser.streams) open.emplace_back(*input);
     const auto all_satisfied = [&] {
         while (!open.empty() && open.back().is_satisfied()) open.pop_back();
         return open.empty();
     };
-    parser.run_until([&] { return all_satisfied() || parser.reader.position() >= limit; });
+    parser.run_until([&] { return all_satisfied() || parser.distance() >= limit; });
     return all_satisfied();
 }
 
@@ -101,12 +100,12 @@ bool add_all_streams(parser_struct& parser) {
     return true;
 }
 
-OpenResult scan_stream_headers(parser_struct& parser, int64_t start) {
+OpenResult scan_stream_headers(parser_struct& parser) {
     const common::ScopedValue unit_hook(parser.on_unit, collect_info_au);
     const common::ScopedValue format_hook(parser.on_format, collect_stream_format);
     for (const auto& input : parser.streams) input->stream.extent = {.first_pts = kNoTime, .last_pts = kNoTime};
 
-    const bool is_satisfied = parser.seek_position(start) && read_head(parser);
+    const bool is_satisfied = parser.seek_position(parser.navigator.title_start().value_or(0)) && read_head(parser);
     if (parser.reader.failed()) return OpenResult::failed;
     if (!is_satisfied && parser.media.files.growing) return OpenResult::too_short;
     for (const auto& input : parser.streams)

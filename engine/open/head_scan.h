@@ -12,7 +12,7 @@ bool add_program_streams(parser_struct& parser, int32_t program_index);
 /// The same for every program.
 bool add_all_streams(parser_struct& parser);
 
-/// Reads from `start` until enough of every stream has been seen, and leaves the units in the streams' queues.
-OpenResult scan_stream_headers(parser_struct& parser, int64_t start = 0);
+/// Reads from the start until enough of every stream has been seen, and leaves the units in the streams' queues.
+OpenResult scan_stream_headers(parser_struct& parser);
 
 }  // namespace engine

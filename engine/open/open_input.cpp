@@ -1,7 +1,11 @@
 #include "engine/open/open_input.h"
 
 #include "container/discovery/scan.h"
+#include "container/playlist/mzl_list.h"
+#include "engine/open/dvd_titles.h"
+#include "engine/open/play_list.h"
 #include "engine/open/stream_info.h"
+#include "engine/open/title_info.h"
 
 namespace engine {
 namespace {
@@ -10,21 +14,19 @@ using container::has_extension;
 using enum OpenResult;
 
 InputKind kind_of(platform::PathView name) {
+    if (has_extension(name, {".ifo", ".IFO"})) return InputKind::ifo;
+    if (has_extension(name, {".mzl", ".MZL"})) return InputKind::mzl;
     if (has_extension(name, {".vro", ".VRO"})) return InputKind::vro;
     return InputKind::plain;
 }
 
-OpenResult add_input_file(const Setup& setup, container::FileList& files, platform::PathView name) {
-    constexpr int64_t kMinFileSize = 8;
-    const int64_t size =
-        setup.has_host_io() ? setup.settings.external_file_size : platform::file_size(name).value_or(0);
-    if (!setup.has_host_io() && size < kMinFileSize) {
-        if (files.growing) return too_short;
-        container::refuse_unsized_file(setup.host, name);
-        return failed;
-    }
-    files.add_input_file(name, size);
-    return opened;
+container::FileSizer file_sizer(const Setup& setup) {
+    return [&setup](platform::PathView name) -> std::optional<int64_t> {
+        constexpr int64_t kMinFileSize = 8;
+        if (setup.has_host_io()) return int64_t{setup.settings.external_file_size};
+        const std::optional<int64_t> size = platform::file_size(name);
+        return size >= kMinFileSize ? size : std::nullopt;
+    };
 }
 
 OpenResult run_detection(const Setup& setup, Media& media, bool h263_hint) {
@@ -35,17 +37,37 @@ OpenResult run_detection(const Setup& setup, Media& media, bool h263_hint) {
                              setup.settings.stream_mask, h263_hint});
 }
 
+OpenResult open_file(const Setup& setup, Media& media, platform::PathView name) {
+    const container::FileSizer size_of = file_sizer(setup);
+    media.is_vob = has_extension(name, {".vob", ".VOB"});
+    media.files.growing = setup.settings.growing_file != 0;
+    if (media.files.growing && !size_of(name)) return too_short;
+    if (!container::add_sized_file(setup.host, size_of, name, media.files)) return failed;
+    return run_detection(setup, media, has_extension(name, {".m4v", ".M4V", ".h263", ".H263", ".263"}));
+}
+
+bool open_play_list(const Setup& setup, Media& media, platform::PathView name) {
+    if (!container::open_mzl(setup.host, name, file_sizer(setup), media.files)) return false;
+    if (run_detection(setup, media, false) != opened) return false;
+    if (media.is_elementary()) return setup.host.refuse("Invalid MZL files, must not be elementary streams");
+    return build_mzl_time_map(setup, media);
+}
+
 }  // namespace
 
 OpenResult open_input(const Setup& setup, Media& media, Indexer& indexer, platform::PathView name, bufstream* index) {
     media.kind = kind_of(name);
-    media.is_vob = has_extension(name, {".vob", ".VOB"});
     media.index_in_use = setup.settings.index_in_use != 0;
-    media.files.growing = setup.settings.growing_file != 0;
+    if (media.kind == InputKind::ifo)
+        return open_ifo(setup, media, name, file_sizer(setup)) && gather_ifo_stream_info(setup, media) ? opened
+                                                                                                       : failed;
 
-    OpenResult result = add_input_file(setup, media.files, name);
-    if (result == opened)
-        result = run_detection(setup, media, has_extension(name, {".m4v", ".M4V", ".h263", ".H263", ".263"}));
+    OpenResult result = failed;
+    if (media.kind != InputKind::mzl) {
+        result = open_file(setup, media, name);
+    } else if (open_play_list(setup, media, name)) {
+        result = opened;
+    }
     return result == opened ? gather_stream_info(setup, media, indexer, index) : result;
 }
 

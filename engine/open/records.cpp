@@ -10,6 +10,7 @@ constexpr size_t kProgramRecordSize = 136;
 constexpr size_t kStreamRecordSize = 1656;
 
 constexpr const char* kNoRecordMessage = "Unable to allocate %d bytes";
+constexpr const char* kNoStreamMessage = "Unable to allocate %d bytes for a stream structure";
 
 program_struct& append_program(const common::Host& host, Media& media, const char* message) {
     return *media.programs.emplace_back(host.make_as<program_struct>(message, kProgramRecordSize));
@@ -31,9 +32,13 @@ stream_struct& create_stream(const common::Host& host, Media& media, program_str
     return append_stream(host, media, program, kNoRecordMessage);
 }
 
+stream_struct& create_title_stream(const common::Host& host, Media& media, program_struct& title) {
+    return append_stream(host, media, title, kNoStreamMessage);
+}
+
 stream_struct& create_single_stream(const common::Host& host, Media& media) {
     program_struct& program = append_program(host, media, "Unable to allocate %d bytes for a program structure");
-    return append_stream(host, media, program, "Unable to allocate %d bytes for a stream structure");
+    return append_stream(host, media, program, kNoStreamMessage);
 }
 
 void create_scanned_program(const common::Host& host, Media& media,

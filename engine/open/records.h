@@ -10,6 +10,8 @@ namespace engine {
 program_struct& create_program(const common::Host& host, Media& media);
 /// Appends an empty stream to the media, and to one of its programs.
 stream_struct& create_stream(const common::Host& host, Media& media, program_struct& program);
+/// The same for a stream of a DVD title.
+stream_struct& create_title_stream(const common::Host& host, Media& media, program_struct& title);
 /// The program and the stream of an input that holds nothing else.
 stream_struct& create_single_stream(const common::Host& host, Media& media);
 /// The one program of an input without tables, with the streams that a scan of its packets has found.

@@ -86,6 +86,7 @@ void collect_stream_format(stream_struct& stream, const init_struct& format) {
     if (common::is_video(format.format)) take_video_format(stream, format);
     if (common::is_audio(format.format)) take_audio_format(stream, format);
     if (common::is_subtitle_like(format.format)) stream.kind = MediaKind::subtitle;
+    if (!stream.palette.empty()) stream.format.SetConfig(stream.palette);
     if (format.format == FormatCode::aes3_data) stream.format_block.bytes[0] = static_cast<uint8_t>(format.profile);
 }
 

@@ -47,7 +47,7 @@ std::optional<Landing> seek_by_index(UnitSearch& search, int64_t time) {
         [&](const au_struct& unit) { return index->is_legacy || unit.file_pos == position; });
     if (!reached) return std::nullopt;
     // Delivery gives the unit its entry's time, which is not its own after a break in the time stamps.
-    const int64_t indexed_time = index->time_of(reached->unit);
+    const int64_t indexed_time = index->time_of(reached->unit, time);
     const int64_t result_time = indexed_time >= 0 ? indexed_time : reached->unit.pts;
     if (result_time < 0) return std::nullopt;
     return Landing{reached->start, reached->passed, time, result_time};
@@ -94,7 +94,7 @@ std::optional<Landing> seek_by_search(UnitSearch& search, int64_t time) {
 
 std::optional<Landing> seek_audio(UnitSearch& search, int64_t time) {
     const std::optional<Landing> landing =
-        search.parser.media.index_in_use ? seek_by_index(search, time) : seek_by_search(search, time);
+        search.parser.uses_index() ? seek_by_index(search, time) : seek_by_search(search, time);
     return landing ? landing : search.refuse("Unable to find audio seek time");
 }
 

@@ -59,7 +59,7 @@ SeekResult check_time(const input_stream_struct& input, int64_t time) {
     bool is_late = time > last_pts;
     if (stream.is_video()) {
         message = kInvalidVideoTimeMessage;
-        is_late &= !parser.media.index_in_use;
+        is_late &= !parser.uses_index();
     } else if (stream.is_audio()) {
         message = "Invalid audio seek time";
         is_late = time > last_pts + common::truncated(stream.cadence.audio_frame_duration);
@@ -94,6 +94,10 @@ SeekResult seek_time(parser_struct& parser, mp2dmux_seek_settings& settings) {
     if (!input) return failed;
     if (settings.next_key_frame != 0 || settings.previous_key_frame != 0) return step_to_key_frame(*input, settings);
 
+    const program_struct& program = *parser.media.program_at(settings.program_index);
+    const bool is_title = !program.angles.empty();
+    if (is_title && settings.dvd_angle > program.angles.size()) return refuse(parser, "Invalid DVD angle number");
+
     const int64_t time = settings.target_time;
     if (input->stream.section_stream) {
         if (time != 0) return refuse(parser, "Invalid seek time for transport stream table streams, must be 0.");
@@ -101,6 +105,9 @@ SeekResult seek_time(parser_struct& parser, mp2dmux_seek_settings& settings) {
         return verdict;
     }
 
+    if (is_title && settings.dvd_angle != 0) parser.follow_angle(program, settings.dvd_angle - 1U);
+    const common::ScopedValue near_cell(parser.near_cell,
+                                        is_title ? find_cell_by_time(*parser.navigator.cells(), time) : 0);
     const std::optional<Landing> landing = find_landing(*input, time, settings.seek_option);
     if (!landing || !parser.seek_position(landing->position)) return failed;
     input->skip_count = landing->skip_count;

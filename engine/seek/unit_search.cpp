@@ -1,5 +1,6 @@
 #include "engine/seek/unit_search.h"
 
+#include "container/dvd/vobu.h"
 #include "engine/demux/delivery.h"
 
 namespace engine {
@@ -46,6 +47,21 @@ void UnitSearch::move_to(int64_t position) {
     parser.seek_position(position);
 }
 
+std::optional<int64_t> UnitSearch::move_to_vobu(int64_t time) {
+    const container::CellList& cells = *parser.navigator.cells();
+    const container::StreamIds ids = stream.is_audio() ? container::StreamIds{stream.stream_id, stream.substream_id}
+                                                       : container::StreamIds{container::kFirstVideoId};
+    // This move makes the parser forget what it has read and an earlier failure, as the one below must not.
+    move_to(cells.front().first_byte);
+    const std::optional<container::TitlePosition> found =
+        parser.failing_on_exception([&] { return find_dvd_seek_position(parser.reader, cells, ids, time); });
+    if (parser.reader.failed()) parser.fail();
+    if (!found) return std::nullopt;
+    parser.near_cell = found->cell_index;
+    move_to(found->position);
+    return found->position;
+}
+
 std::optional<au_struct> UnitSearch::next_au() {
     parser.run_until([&] { return !units_.empty(); });
     return next_queued_au();
@@ -63,12 +79,18 @@ std::optional<au_struct> UnitSearch::next_queued_au() {
 
 std::optional<UnitSearch::Reached> UnitSearch::read_to(int64_t start, int64_t unit_position) {
     move_to(start);
-    for (uint32_t passed = 0; const std::optional<au_struct> unit = next_au(); ++passed)
-        if (unit->file_pos >= unit_position) return Reached{*unit, start, passed};
+    // In a DVD title, the way there may begin in a cell that lies further on.
+    int64_t previous = parser.navigator.cells() ? start : kNoPosition;
+    for (uint32_t passed = 0; const std::optional<au_struct> unit = next_au(); ++passed) {
+        if (unit->file_pos == unit_position || (previous <= unit_position && unit->file_pos > unit_position))
+            return Reached{*unit, start, passed};
+        previous = unit->file_pos;
+    }
     return std::nullopt;
 }
 
 SearchWindow UnitSearch::find_window(int64_t time, const std::function<bool()>& is_early_enough) {
+    if (parser.navigator.cells()) return find_title_window(time, is_early_enough);
     // Room for the few frames that it takes to find an audio stream's first.
     constexpr size_t kMinStep = 64 * common::kKiB;
     // For the headers of a unit that begins just before the window that was tried last.
@@ -84,6 +106,16 @@ SearchWindow UnitSearch::find_window(int64_t time, const std::function<bool()>& 
         window = {std::max(window.start - step, first_position), window.start + kOverlap};
     }
     return window;
+}
+
+/// Goes back by time, since the positions of a title need not be in order.
+SearchWindow UnitSearch::find_title_window(int64_t time, const std::function<bool()>& is_early_enough) {
+    const container::CellList& cells = *parser.navigator.cells();
+    time = std::min(time, cells.back().end_time());
+    for (int64_t step = common::kTicksPerSecond / 2;; time -= step, step *= 2) {
+        const SearchWindow window{move_to_vobu(time).value_or(cells.front().first_byte)};
+        if (time < cells.front().start_time || is_early_enough() || parser.failed()) return window;
+    }
 }
 
 bool UnitSearch::conclude(bool is_found) {

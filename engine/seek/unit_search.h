@@ -31,6 +31,9 @@ public:
 
     /// Must come before the first read.
     void move_to(int64_t position);
+    /// DVD titles: the same, to the VOBU in which the stream, or else the video, comes up to a time. Nothing for a time
+    /// past every cell.
+    std::optional<int64_t> move_to_vobu(int64_t time);
     /// Nothing at the end of the data and after a failure.
     std::optional<au_struct> next_au();
     /// The same, passing over the units that have no time.
@@ -65,6 +68,7 @@ public:
     const stream_struct& stream;
 
 private:
+    SearchWindow find_title_window(int64_t time, const std::function<bool()>& is_early_enough);
     void collect_au(input_stream_struct& source, const au_struct& published);
 
     std::vector<input_stream_struct*> unparsed_streams_;

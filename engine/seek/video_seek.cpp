@@ -111,6 +111,9 @@ private:
 
 std::optional<au_struct> find_key_frame(UnitSearch& search, int64_t time, uint8_t option) {
     const stream_struct& stream = search.stream;
+    // Every VOBU of a DVD that has pictures begins with a key frame.
+    if (search.parser.navigator.cells()) return search.move_to_vobu(time) ? search.next_timed_au() : std::nullopt;
+
     KeyFrameLocator locator(search, option);
     const std::optional<au_struct> key = locator.locate_video_keyframe(time);
     if (!key) return search.refuse("Unable to find seek time");
@@ -151,8 +154,7 @@ std::optional<Landing> seek_by_search(UnitSearch& search, int64_t time, uint8_t 
 
 std::optional<Landing> seek_video(UnitSearch& search, int64_t time, uint8_t option) {
     if (search.stream.fixed_frame_size > 0) return seek_fixed_size_frame(search, time);
-    return search.parser.media.index_in_use ? seek_by_index(search, time, option)
-                                            : seek_by_search(search, time, option);
+    return search.parser.uses_index() ? seek_by_index(search, time, option) : seek_by_search(search, time, option);
 }
 
 }  // namespace engine

@@ -109,7 +109,7 @@ typedef struct mp2dmux_settings {
     bufstream* legacy_index_bs;
     /// Non-zero: an elementary stream always calls for an index.
     uint8_t es_needs_index;
-    /// Non-zero: the input is still being written; see mp2DemuxUpdateFilesize.
+    /// Non-zero: the input is still being written; see mp2DemuxUpdateFilesize. Ignored for IFO files and play lists.
     uint8_t growing_file;
     uint8_t reserved3[54];
 } mp2dmux_settings;

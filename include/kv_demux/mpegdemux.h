@@ -64,7 +64,7 @@ typedef struct mpgdmux_settings {
     int32_t dvd_title;
     /// The language unit of a DVD menu, from 0; a number beyond the last selects the first.
     int32_t dvd_language_unit;
-    /// The DVD angle, from 1.
+    /// The DVD angle, from 1; 0 selects the first.
     int32_t dvd_angle;
     /// How many MiB detection may read. 0 or less selects 10 MiB, or 500 MiB when `stream_mask` is above 4.
     int32_t scan_size_mb;

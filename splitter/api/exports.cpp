@@ -1,6 +1,7 @@
 // The mpegDemux functions: the checks of their arguments, in order, and their result codes.
 #include <string_view>
 
+#include "container/input/file_name.h"
 #include "container/mpeg/ts_packet.h"
 #include "kv_demux/mpegdemux.h"
 #include "splitter/api/instance.h"
@@ -40,9 +41,9 @@ int32_t status_of(Instance* instance, int32_t parser_number, Body&& body) {
 
 template <typename Char>
 bool check_name(const common::Host& host, const Char* name) {
-    constexpr size_t kMaxLength = 32767;
     if (!name || *name == 0) return host.refuse("Invalid filename parameter");
-    return std::basic_string_view(name).size() <= kMaxLength || host.refuse("Unable to handle filename length");
+    return std::basic_string_view(name).size() <= container::kMaxNameLength ||
+           host.refuse("Unable to handle filename length");
 }
 
 bool open(Instance& self, platform::PathView name) {

@@ -64,8 +64,9 @@ private:
 
     Outcome take_packet(Piece& piece) {
         const bool navigates = media_.is_vob && media_.files.count() > 0;
-        if (navigates && !cursor_.navigator.advance_input(reader_, media_.files)) return Outcome::ran_out;
-        const std::optional<SystemPacket> packet = container::peek_system_packet(reader_, cursor_.last);
+        const std::optional<SystemPacket> packet =
+            navigates ? cursor_.navigator.peek_packet(reader_, media_.files, cursor_.last)
+                      : container::peek_system_packet(reader_, cursor_.last);
         if (!packet) return Outcome::ran_out;
         if (packet->pack) return take_pack(*packet);
         if (packet->bytes.size() < container::packet_size_of(packet->bytes)) return Outcome::ran_out;
