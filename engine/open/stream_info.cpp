@@ -26,13 +26,13 @@ bool find_times(parser_struct& parser) {
     return settings.skip_tail_scan != 0 || scan_durations_from_end(parser);
 }
 
+}  // namespace
+
 bool may_build_index(const Setup& setup) {
     const uint8_t policy = setup.settings.index_policy;
     return policy == KV_INDEX_POLICY_BUILD ||
            (policy != KV_INDEX_POLICY_FAIL && setup.ask(setup.aux.index_build_query));
 }
-
-}  // namespace
 
 OpenResult gather_stream_info(const Setup& setup, Media& media, Indexer& indexer, bufstream* index) {
     ParserPtr parser = init_parser(setup, media);
