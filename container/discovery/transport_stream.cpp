@@ -1,5 +1,7 @@
 #include "container/discovery/transport_stream.h"
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 
 namespace container {
@@ -7,8 +9,12 @@ namespace {
 
 using common::Bytes;
 
+/// How many packets have to follow the first for its size to count.
+constexpr size_t kFollowers = 5;
+/// What may come before the first sync byte.
+constexpr std::array<size_t, 3> kPrefixSizes{0, 4, 16};
+
 std::optional<size_t> packet_size_at_position(Reader& reader, int64_t short_input_size) {
-    constexpr size_t kFollowers = 5;
     for (const size_t size : {188U, 192U, 204U}) {
         const bool is_short = short_input_size <= static_cast<int64_t>(kFollowers * size);
         if (has_ts_sync_bytes(reader, size, is_short ? 1 : kFollowers)) return size;
@@ -43,7 +49,7 @@ bool has_ts_sync_bytes(Reader& reader, size_t packet_size, size_t followers) {
 }
 
 std::optional<size_t> detect_ts_packet_size(Reader& reader, int64_t start, int64_t short_input_size) {
-    for (const size_t offset : {0U, 4U, 16U}) {
+    for (const size_t offset : kPrefixSizes) {
         if (!go_to(reader, start)) break;
         reader.skip(offset);
         if (const std::optional<size_t> size = packet_size_at_position(reader, short_input_size)) return size;
@@ -56,6 +62,15 @@ std::optional<size_t> scan_for_ts_packet_size(Reader& reader, int64_t start, int
     for (go_to(reader, start); find_byte(reader, kTsSyncByte, kLimit - 1); reader.consume(1))
         if (const std::optional<size_t> size = packet_size_at_position(reader, short_input_size)) return size;
     return std::nullopt;
+}
+
+bool may_begin_transport_stream(Reader& reader, int64_t start) {
+    constexpr size_t kLargestPacket = 204;
+    constexpr size_t kDecisiveSize = (kFollowers + 1) * kLargestPacket + 1;
+    const Bytes bytes = peek_at(reader, start, kDecisiveSize);
+    if (bytes.size() >= kDecisiveSize) return false;
+    const auto has_sync_byte = [&](size_t offset) { return offset < bytes.size() && bytes[offset] == kTsSyncByte; };
+    return std::ranges::any_of(kPrefixSizes, has_sync_byte) || scan_for_ts_packet_size(reader, start, 0);
 }
 
 std::vector<FoundStream> scan_ts_packets(Reader& reader, const TsScanOptions& options) {

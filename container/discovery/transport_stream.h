@@ -20,6 +20,8 @@ bool has_ts_sync_bytes(Reader& reader, size_t packet_size, size_t followers);
 std::optional<size_t> detect_ts_packet_size(Reader& reader, int64_t start, int64_t short_input_size = kNoLimit);
 /// The same for a first sync byte anywhere near the start.
 std::optional<size_t> scan_for_ts_packet_size(Reader& reader, int64_t start, int64_t short_input_size = kNoLimit);
+/// Whether the data is too short for those two to tell, but has sync bytes where a transport stream would.
+bool may_begin_transport_stream(Reader& reader, int64_t start);
 
 /// Yields the sound packets of an input, from its start up to a limit.
 class TsWalker {

@@ -30,7 +30,8 @@ void mp2DemuxFreeIndex(mp2dmux_instance_t* instance) {
 
 int32_t mp2DemuxSaveIndex(mp2dmux_instance_t* instance, bufstream* idx_bs) {
     return status(instance, [&] {
+        if (!instance->check_not_streaming()) return false;
         if (!idx_bs) return instance->host.refuse("Invalid idx_bs parameter");
-        return instance->check_file_mode() && write_index(instance->host, instance->media, *idx_bs);
+        return instance->check_open() && write_index(instance->host, instance->media, *idx_bs);
     });
 }

@@ -7,6 +7,7 @@
 using namespace engine;
 
 void mp2dmux_instance_t::close() {
+    streaming.reset();
     for (ParserPtr& parser : parsers) parser.reset();
     indexer.free_index();
     media = Media(host);
@@ -30,7 +31,7 @@ bool check_name(const common::Host& host, const Char* name) {
 
 template <typename Char>
 int32_t open_named(Instance* instance, bufstream* index, const Char* name) {
-    if (!instance || !check_name(instance->host, name)) return kFailure;
+    if (!instance || !instance->check_not_streaming() || !check_name(instance->host, name)) return kFailure;
     if (instance->is_open) {
         instance->host.error("A file is already open");
         return kFailure;
@@ -75,7 +76,7 @@ int32_t mp2DemuxOpenW(mp2dmux_instance_t* instance, bufstream* index, const uint
 }
 
 void mp2DemuxClose(mp2dmux_instance_t* instance) {
-    if (instance) instance->close();
+    mp2DemuxStreamModeDone(instance, /*abort=*/0);
 }
 
 int32_t mp2DemuxGetFileInfo(mp2dmux_instance_t* instance, mp2dmux_file_info_struct* info) {

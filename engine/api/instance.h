@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "engine/index/indexer.h"
+#include "engine/live/streaming.h"
 
 struct mp2dmux_instance_t {
     static constexpr int32_t kMaxParsers = 64;
@@ -12,16 +14,16 @@ struct mp2dmux_instance_t {
     mp2dmux_instance_t(const mp2dmux_instance_t&) = delete;
     mp2dmux_instance_t& operator=(const mp2dmux_instance_t&) = delete;
 
-    /// Lets go of the input and of all that was made for it.
+    /// Lets go of the input and of all that was made for it. Pushed input that is still pending is not delivered.
     void close();
 
     // These report what is wrong, and then answer false or null.
 
     bool check_open() const { return is_open || host.refuse("A file is not open"); }
-    /// A file is open, and the instance is not in streaming mode.
-    bool check_file_mode() const { return check_open(); }
+    bool check_not_streaming() const { return !streaming || host.refuse("Not allowed in streaming mode"); }
+    bool check_file_mode() const { return check_not_streaming() && check_open(); }
     /// There are programs and streams to describe.
-    bool check_has_input() const { return check_open(); }
+    bool check_has_input() const { return streaming || check_open(); }
     engine::parser_struct* check_parser_number(int32_t number) const;
     /// Both checks that a function on a parser begins with.
     engine::parser_struct* check_parser(int32_t number) const {
@@ -38,7 +40,9 @@ struct mp2dmux_instance_t {
     engine::Media media{host};
     engine::Indexer indexer{setup, media};
     std::array<engine::ParserPtr, kMaxParsers> parsers;
+    /// A file is open. That is never so in streaming mode.
     bool is_open = false;
+    std::optional<engine::Streaming> streaming;
 };
 
 namespace engine {

@@ -23,6 +23,11 @@ bool check_record(const Instance& instance, const void* record) {
     return record != nullptr || instance.host.refuse("Invalid parameter");
 }
 
+/// In streaming mode there is only one parser, which has no number.
+parser_struct* check_psi_parser(Instance& instance, int32_t number) {
+    return instance.streaming ? &instance.streaming->parser() : instance.check_parser_number(number);
+}
+
 }  // namespace
 
 int32_t mp2DemuxNewParser(mp2dmux_instance_t* instance, const mp2dmux_parser_settings* settings) {
@@ -102,7 +107,7 @@ int32_t mp2DemuxAddPSICallback(mp2dmux_instance_t* instance, const mp2dmux_psi_c
         if (!check_record(*instance, settings)) return false;
         if (!settings->data_callback && !settings->record_callback)
             return instance->host.refuse("Invalid callback pointer");
-        parser_struct* found = instance->check_parser_number(settings->parser);
+        parser_struct* found = check_psi_parser(*instance, settings->parser);
         if (found) found->psi_callbacks.add_psi_callback(*settings);
         return found != nullptr;
     });
@@ -112,7 +117,7 @@ int32_t mp2DemuxRemovePSICallback(mp2dmux_instance_t* instance, const mp2dmux_ps
     return status(instance, [&] {
         if (!check_record(*instance, settings)) return false;
         const auto [parser, pid] = leading_numbers(settings);
-        parser_struct* found = instance->check_parser_number(parser);
+        parser_struct* found = check_psi_parser(*instance, parser);
         if (found) found->psi_callbacks.remove_psi_callback(static_cast<uint32_t>(pid));
         return found != nullptr;
     });

@@ -17,6 +17,8 @@ InputPtr create_input_stream(parser_struct& parser, const StreamAddress& address
     stream_struct& stream = *address.stream;
     const bool has_pes =
         common::is_one_of(parser.media.system_type, SystemType::program_stream, SystemType::transport_stream);
+    // Pushed input may be detected before a stream has shown its format.
+    const bool probes = use.source == FormatSource::stream_data || !stream.format_known;
     const parser_manager::parser_manager_settings_struct settings{
         .host = &parser.host,
         .es_input = parser.media.is_elementary(),
@@ -24,10 +26,10 @@ InputPtr create_input_stream(parser_struct& parser, const StreamAddress& address
         .stream_index = address.stream_index,
         .stream_class = stream.stream_class,
         .stream_type = stream.stream_type,
-        .defer_attach = use.source == FormatSource::stream_data,
+        .defer_attach = probes,
         .pes_output = use.pes_output && has_pes,
         .describe_only = use.is_scan,
-        .format = use.source == FormatSource::stream_data ? init_struct{.format = stream.format_code} : stream.format,
+        .format = probes ? init_struct{.format = stream.format_code} : stream.format,
     };
     return common::reporting(parser.host, "Unable to create a parser manager", [&] {
         return parser.host.make<input_stream_struct>("Unable to allocate %d bytes for a stream object", parser, stream,

@@ -50,7 +50,7 @@ public:
     /// Has the streams publish their last units, unless they have, or more input may follow.
     void flush_streams_at_eof();
     /// More input has come: steps may go on from the end.
-    void resume() { ended_ = false; }
+    void resume() { ended_ = flushed_ = false; }
 
     /// Stops the parser until the next seek.
     void fail() { failed_ = true; }
@@ -59,6 +59,8 @@ public:
         host.error(format, args...);
         fail();
     }
+    /// Lets steps go on after a failure, with all that the streams have stored.
+    void forget_failure() { failed_ = false; }
     bool failed() const { return failed_; }
     bool ended() const { return ended_; }
     /// False when the parser sleeps, which is reported.

@@ -115,9 +115,9 @@ public:
 
     Step step() override {
         if (!unbounded_) {
-            // Only the first packet that is handed on from a pack has its clock.
-            clock_ = kNoTime;
             const Step result = SystemLoop::step();
+            // Only the first packet that is handed on from a pack has its clock.
+            if (result == Step::done) clock_ = kNoTime;
             if (!unbounded_) return result;
         }
         return send_downstream_zero_PES(*unbounded_);

@@ -6,6 +6,7 @@
 #include "container/discovery/pva_scan.h"
 #include "container/discovery/signatures.h"
 #include "container/discovery/transport_stream.h"
+#include "container/mpeg/pva.h"
 #include "engine/open/pack_discovery.h"
 #include "engine/open/records.h"
 #include "engine/open/single_stream.h"
@@ -15,6 +16,15 @@ namespace engine {
 namespace {
 
 using container::Reader;
+
+/// Whether the bytes begin with a PES or PVA packet, and end before the header of the next is whole.
+bool ends_in_first_packet(common::Bytes bytes) {
+    using namespace container;
+    if (bytes.size() < kPvaHeaderSize) return false;
+    if (has_pva_sync(bytes)) return bytes.size() < pva_packet_size(bytes) + kPvaHeaderSize;
+    const uint8_t stream_id = common::has_start_code_prefix(bytes) ? stream_id_of(bytes) : 0;
+    return (is_audio_id(stream_id) || is_video_id(stream_id)) && bytes.size() <= packet_size_of(bytes) + kPesPrefixSize;
+}
 
 /// Tries the formats in turn. The first that claims the input decides, whether or not it then finds a stream.
 class Detector {
@@ -77,7 +87,14 @@ private:
     bool scan() {
         return try_packs(container::scan_for_pack(reader_, start(), limit())) ||
                try_transport_stream(container::scan_for_ts_packet_size(reader_, start(), short_input_size())) ||
-               try_single_stream(container::scan_for_single_stream) || try_single_stream(container::sniff_h263);
+               (!awaits_more_packets() &&
+                (try_single_stream(container::scan_for_single_stream) || try_single_stream(container::sniff_h263)));
+    }
+
+    /// The payload of a container's first packets, which are too few to confirm it, would pass for a bare stream.
+    bool awaits_more_packets() {
+        return media_.is_pushed && (container::may_begin_transport_stream(reader_, start()) ||
+                                    ends_in_first_packet(container::peek_at(reader_, start(), 1)));
     }
 
     bool try_single_stream(Sniffer sniff) {

@@ -27,18 +27,18 @@ bool find_times(parser_struct& parser) {
     return settings.skip_tail_scan != 0 || scan_durations_from_end(parser);
 }
 
-bool may_build_index(const Setup& setup) {
-    const uint8_t policy = setup.settings.index_policy;
-    return policy == KV_INDEX_POLICY_BUILD ||
-           (policy != KV_INDEX_POLICY_FAIL && setup.ask(setup.aux.index_build_query));
-}
-
 bool obtain_index(const Setup& setup, Media& media, Indexer& indexer, bufstream* stored) {
     if (stored) return read_index(setup, media, *stored);
     return (media.index_in_use || may_build_index(setup)) && indexer.build_index();
 }
 
 }  // namespace
+
+bool may_build_index(const Setup& setup) {
+    const uint8_t policy = setup.settings.index_policy;
+    return policy == KV_INDEX_POLICY_BUILD ||
+           (policy != KV_INDEX_POLICY_FAIL && setup.ask(setup.aux.index_build_query));
+}
 
 OpenResult gather_stream_info(const Setup& setup, Media& media, Indexer& indexer, bufstream* index) {
     ParserPtr parser = init_parser(setup, media);

@@ -480,6 +480,10 @@ KV_DEMUX_API int32_t mp2DemuxGetStreamFormat(mp2dmux_instance_t* instance, mp2dm
 ///
 /// With host I/O, `size` is the new size in bytes, and neither 0 nor -1. Otherwise the file system is asked, and a
 /// `size` of -1 declares the file complete. `unused` is not read. Fails for DVD titles and play lists.
+///
+/// The last packet is held back until the file is complete. An index that was loaded, or built without `growing_file`,
+/// is built anew. When the new time stamps wrap or jump, an index is built as `index_policy` allows, and the call fails
+/// otherwise; with `skip_index` or `skip_tail_scan` the durations then stay as they were.
 KV_DEMUX_API int32_t mp2DemuxUpdateFilesize(mp2dmux_instance_t* instance, int32_t unused, int64_t size);
 /// @}
 
@@ -544,12 +548,17 @@ KV_DEMUX_API int32_t mp2DemuxRemovePSICallback(mp2dmux_instance_t* instance,
 /// @name Streaming mode
 /// @{
 
-/// Starts streaming mode by writing the library's handler into the input's `exchange_info`.
+/// Starts streaming mode by writing the library's handler into the input's `exchange_info`. An input
+/// that the instance had before is let go, and nothing more of it is delivered.
 ///
 /// Whenever the host has added bytes to the input, it calls that handler with KV_INFO_PAYLOAD and their number in
 /// `length`. The handler returns -1 until the first `chunk_size` bytes are enough to detect the input. The call that
 /// detects returns 0 and delivers nothing, so that the host can look at the streams and add outputs. Each later call
 /// delivers what the pending bytes complete, and returns 0, or -1 on failure.
+///
+/// The streams are those that the detecting call saw, so it is best given a second or more of the feed. A format that
+/// it did not see is filled in while the stream is delivered. After many vain tries, detection waits for an eighth
+/// more.
 KV_DEMUX_API int32_t mp2DemuxStreamModeInit(mp2dmux_instance_t* instance, const mp2dmux_sm_init_settings* settings);
 
 /// Adds a push output, as mp2DemuxAddStream does, once the input has been detected.
@@ -559,8 +568,8 @@ KV_DEMUX_API int32_t mp2DemuxStreamModeAddStream(mp2dmux_instance_t* instance,
 /// Drops the pending input and every unfinished unit, and clears a failure. The streams and outputs stay.
 KV_DEMUX_API int32_t mp2DemuxStreamModeFlush(mp2dmux_instance_t* instance);
 
-/// Ends streaming mode. When `abort` is 0, the pending input and the last units are delivered first.
-/// Outside streaming mode it is mp2DemuxClose.
+/// Ends streaming mode. When `abort` is 0, the pending input and the last units are delivered first, and
+/// the result is 1 when that fails. Outside streaming mode it is mp2DemuxClose.
 KV_DEMUX_API int32_t mp2DemuxStreamModeDone(mp2dmux_instance_t* instance, int32_t abort);
 /// @}
 

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support/demuxer.h"
+#include "tests/support/ts_writer.h"
+
+namespace test {
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+using Messages = std::vector<std::string>;
+
+constexpr size_t kPacketSize = 188;
+
+/// An instance in streaming mode, and the bytes that it is yet to be given.
+struct Feed {
+    explicit Feed(Data content, int32_t chunk_size = 1 << 20, uint32_t flags = 0,
+                  const mp2dmux_aux_callbacks_struct& aux = {})
+        : data(std::move(content)), input(Fifo::Role::source, chunk_size) {
+        demuxer.aux = aux;
+        const mp2dmux_sm_init_settings settings{.input = &input.stream, .flags = flags};
+        EXPECT_EQ(mp2DemuxStreamModeInit(demuxer.instance(), &settings), 0);
+    }
+
+    size_t left() const { return data.size() - input.bytes.size(); }
+    int32_t announce(size_t size) { return input.announce(Bytes(data).last(left()).first(std::min(size, left()))); }
+    /// Announces bytes that the bufstream does not have.
+    int32_t promise(uint32_t size, uint32_t id = KV_INFO_PAYLOAD) {
+        payload_info_struct record{.length = size};
+        return input.stream.exchange_info(&input.stream, 0, id, &record, sizeof record);
+    }
+    /// Announces pieces until one is accepted.
+    bool detect(size_t piece_size) {
+        while (left() > 0)
+            if (announce(piece_size) == 0) return true;
+        return false;
+    }
+    void announce_rest(size_t piece_size) {
+        while (left() > 0) ASSERT_EQ(announce(piece_size), 0);
+    }
+
+    void add_outputs(Delivery delivery = Delivery::push) {
+        for (int32_t index = 0; index < static_cast<int32_t>(demuxer.program_info().stream_count); ++index) {
+            const mp2dmux_sm_stream_settings settings{.output = &outputs.emplace_back(delivery).stream,
+                                                      .stream_index = index};
+            EXPECT_EQ(mp2DemuxStreamModeAddStream(demuxer.instance(), &settings), 0);
+        }
+    }
+    int32_t done(int32_t abort = 0) { return mp2DemuxStreamModeDone(demuxer.instance(), abort); }
+    std::string listings() const {
+        std::string text;
+        for (const Output& output : outputs) text += listing(output.units) + '\n';
+        return text;
+    }
+
+    Data data;
+    Fifo input;
+    std::deque<Output> outputs;
+    Demuxer demuxer;
+};
+
+Data clip(const char* name = "mpeg2_mp2.ts") {
+    return read_file(data_path(name));
+}
+
+std::string file_listings(const char* name = "mpeg2_mp2.ts") {
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    EXPECT_EQ(demuxer.open(data_path(name)), 0);
+    std::string text;
+    for (int32_t index = 0; index < static_cast<int32_t>(demuxer.program_info().stream_count); ++index)
+        text += listing(demuxer.read({.stream_index = index})) + '\n';
+    return text;
+}
+
+TEST(Streaming, PiecesAndWindowsOfAnySizeGiveTheUnitsOfTheFile) {
+    constexpr int32_t kSmallWindow = 10'001;
+    for (const char* name : {"mpeg2_mp2.ts", "mpeg2_mp2.mpg", "mpeg1_mp2.mpg", "mpeg2_ac3.vob", "h264_aac.ts",
+                             "lpcm.m2ts", "h264.h264", "mpeg2.m2v", "aac_main.aac"}) {
+        const std::string expected = file_listings(name);
+        for (const size_t piece_size : {1U, 187U, 100'000U}) {
+            for (const Delivery delivery : {Delivery::push, Delivery::push_direct}) {
+                SCOPED_TRACE(std::string(name) + " in pieces of " + std::to_string(piece_size));
+                Feed feed(clip(name), kSmallWindow);
+                ASSERT_EQ(feed.announce(std::min<size_t>(feed.left() / 4 * 3, kSmallWindow)), 0);
+                feed.add_outputs(delivery);
+                feed.announce_rest(piece_size);
+                EXPECT_LT(feed.input.pending(), 2048U);
+                EXPECT_EQ(feed.done(), 0);
+                EXPECT_EQ(feed.listings(), expected);
+                EXPECT_EQ(feed.input.bytes, feed.data);
+                EXPECT_EQ(feed.demuxer.host.errors, Messages{});
+            }
+        }
+    }
+}
+
+TEST(Streaming, TheDetectingAnnouncementDeliversNothingAndOnlyAnAbortDropsItsBytes) {
+    enum class End { done, close, abort, free };
+    for (const End end : {End::done, End::close, End::abort, End::free}) {
+        Feed feed(clip(), 10'001);
+        int packets = 0;
+        const mp2dmux_psi_callback_settings callback{
+            .pid = 0,
+            .data_callback = [](void* count, const uint8_t*, int32_t) { ++*static_cast<int*>(count); },
+            .context = &packets};
+        ASSERT_EQ(mp2DemuxAddPSICallback(feed.demuxer.instance(), &callback), 0);
+        ASSERT_EQ(feed.announce(feed.left()), 0);
+        feed.add_outputs();
+        EXPECT_EQ(feed.promise(100, KV_INFO_TIMING), 0);
+        EXPECT_EQ(feed.input.pending(), feed.data.size());
+        EXPECT_EQ(packets, 0);
+
+        if (end == End::free) mp2DemuxFree(std::exchange(feed.demuxer.made, nullptr));
+        if (end == End::close) mp2DemuxClose(feed.demuxer.instance());
+        EXPECT_EQ(feed.done(end == End::abort), 0);
+        const bool drains = end == End::done || end == End::close;
+        EXPECT_EQ(feed.listings(), drains ? file_listings() : "\n\n");
+        EXPECT_EQ(packets > 0, drains);
+        EXPECT_EQ(feed.demuxer.open(data_path("layer3.mp3")), 0);
+    }
+}
+
+TEST(Streaming, APacksClockOutlastsTheEndOfAWindow) {
+    const auto clocks = [](size_t piece_size) {
+        Feed feed(clip("mpeg2_mp2.mpg"));
+        feed.announce(4096);
+        feed.add_outputs();
+        feed.announce_rest(piece_size);
+        std::vector<int64_t> found;
+        for (const Unit& unit : feed.outputs.at(0).units) found.push_back(int64_t{unit.timing.clock});
+        return found;
+    };
+    EXPECT_EQ(clocks(1), clocks(100'000));
+}
+
+TEST(Streaming, DetectionWaitsForTheContainerAndStartsAfreshEachTime) {
+    const Data video = clip("mpeg2.m2v");
+    const Data head(video.begin(), video.begin() + 1000);
+    const std::pair<Data, uint32_t> cases[] = {
+        {clip("mpeg2_mp2.ts"), KV_SYSTEM_TRANSPORT},
+        {clip("lpcm.m2ts"), KV_SYSTEM_TRANSPORT},
+        {clip("mpeg2_ac3.vob"), KV_SYSTEM_PROGRAM},
+        {join({pes(0xE0, head), pes(0xE0, head)}), KV_SYSTEM_PROGRAM},
+        {join({pva_packet(1, 1, 0, head), pva_packet(1, 2, 0, head)}), KV_SYSTEM_PVA},
+    };
+    for (const auto& [data, system] : cases) {
+        SCOPED_TRACE(data.size());
+        Feed feed(data);
+        ASSERT_TRUE(feed.detect(7));
+        EXPECT_EQ(uint32_t{feed.demuxer.file_info().system_stream_type}, system);
+        EXPECT_EQ(uint32_t{feed.demuxer.file_info().program_count}, 1U);
+        EXPECT_GE(uint32_t{feed.demuxer.program_info().stream_count}, 1U);
+    }
+}
+
+TEST(Streaming, AFormatThatDetectionDidNotSeeIsLearntOnTheWay) {
+    Feed feed(clip("aac_main.aac"));
+    ASSERT_TRUE(feed.detect(1));
+    feed.add_outputs();
+    feed.announce_rest(1);
+    EXPECT_TRUE(feed.demuxer.format(0).format_block != nullptr);
+    feed.done();
+    EXPECT_EQ(feed.listings(), file_listings("aac_main.aac"));
+}
+
+TEST(Streaming, AFeedOfTinyPiecesThatIsNeverDetectedTakesLinearTime) {
+    Feed feed(Data(400'000, 0x55));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(feed.detect(1));
+    // Trying every time would look through 80 GB.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+TEST(Streaming, WeakDetectionGoesByTheTables) {
+    const Data tables = TsWriter().program({{27, 0x100}, {129, 0x101}, {6, 0x102}}).data();
+    Feed listed(join({TsWriter().null_packets(2).data(), tables}), 1 << 20, KV_STREAM_MODE_WEAK_DETECTION);
+    EXPECT_EQ(listed.announce(2 * kPacketSize), -1);
+    EXPECT_EQ(listed.demuxer.host.errors, Messages{"Unable to find a PMT in weak detection mode"});
+    ASSERT_EQ(listed.announce(tables.size()), 0);
+    for (int32_t index = 0; const uint32_t format : {10U, 150U, 270U})
+        EXPECT_EQ(uint32_t{listed.demuxer.format(index++).format_code}, format);
+
+    for (const char* name : {"h264_aac.ts", "lpcm.m2ts"}) {
+        Feed feed(clip(name), 1 << 20, KV_STREAM_MODE_WEAK_DETECTION);
+        ASSERT_TRUE(feed.detect(kPacketSize));
+        feed.add_outputs();
+        feed.announce_rest(1000);
+        EXPECT_TRUE(feed.demuxer.format(0).format_block != nullptr) << name;
+        feed.done();
+        EXPECT_EQ(feed.listings(), file_listings(name)) << name;
+    }
+}
+
+TEST(Streaming, MoreAnnouncedThanThereIsEndsWithWhatThereIs) {
+    Feed feed(clip());
+    ASSERT_EQ(feed.announce(feed.left()), 0);
+    feed.add_outputs();
+    feed.promise(5000);
+    EXPECT_EQ(feed.promise(1), -1);
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(feed.listings(), file_listings());
+}
+
+TEST(Streaming, AFailureLastsUntilAFlushWhichDropsAllThatWasUnfinished) {
+    Feed feed(join({clip(), clip()}));
+    ASSERT_EQ(feed.announce(feed.left() / 2), 0);
+    feed.add_outputs();
+    feed.outputs[0].capacity = 3;
+    EXPECT_EQ(feed.announce(0), -1);
+    feed.outputs[0].capacity.reset();
+    EXPECT_EQ(feed.announce(0), -1);
+
+    EXPECT_EQ(mp2DemuxStreamModeFlush(feed.demuxer.instance()), 0);
+    EXPECT_EQ(feed.input.pending(), 0U);
+    for (Output& output : feed.outputs) output.units.clear();
+    feed.announce_rest(1000);
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(feed.listings(), file_listings());
+}
+
+TEST(Streaming, DoneTellsOfUnitsThatItCouldNotDeliver) {
+    Feed feed(clip());
+    ASSERT_EQ(feed.announce(feed.left()), 0);
+    feed.add_outputs();
+    feed.outputs[0].capacity = 3;
+    EXPECT_EQ(feed.done(), 1);
+    EXPECT_EQ(feed.promise(0), -1);
+}
+
+TEST(Streaming, AFailedAllocationIsAnsweredWithAFailureOrCostsNothing) {
+    const std::string expected = file_listings();
+    for (size_t failing = 0;; ++failing) {
+        Feed feed(clip());
+        RecordingHost& host = feed.demuxer.host;
+        host.failing_allocation = host.allocations + failing;
+        if (feed.announce(feed.left()) == 0) break;
+        EXPECT_EQ(uint32_t{feed.demuxer.file_info().program_count}, 0U);
+        ASSERT_EQ(feed.announce(0), 0);
+        feed.add_outputs();
+        EXPECT_EQ(feed.done(), 0);
+        EXPECT_EQ(feed.listings(), expected);
+    }
+}
+
+TEST(Streaming, EachModeRefusesTheFunctionsOfTheOther) {
+    Feed feed(clip());
+    mp2dmux_instance_t* instance = feed.demuxer.instance();
+    const mp2dmux_parser_settings parser_settings{};
+    EXPECT_EQ(feed.demuxer.open("name"), 1);
+    EXPECT_EQ(mp2DemuxNewParser(instance, &parser_settings), 0);
+    EXPECT_EQ(mp2DemuxPush(instance, 1), -1);
+    EXPECT_EQ(mp2DemuxUpdateFilesize(instance, 0, 1), 1);
+    mp2DemuxFreeParser(instance, 1);
+    EXPECT_EQ(std::exchange(feed.demuxer.host.errors, {}), Messages(4, "Not allowed in streaming mode"));
+
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(mp2DemuxStreamModeAddStream(instance, nullptr), 1);
+    EXPECT_EQ(mp2DemuxStreamModeFlush(instance), 1);
+    EXPECT_EQ(feed.demuxer.host.errors, Messages(2, "Not allowed in non streaming mode"));
+}
+
+/// A host's own cipher, which undoes itself.
+void invert(void* /*context*/, uint8_t* bytes, uint32_t size) {
+    for (uint8_t& byte : std::span(bytes, size)) byte = static_cast<uint8_t>(~byte);
+}
+
+Data scrambled(Data stream) {
+    for (size_t at = 0; at < stream.size(); at += kPacketSize) {
+        uint8_t* packet = &stream[at];
+        const bool is_media = (packet[1] & 0x1F) == 1;
+        const size_t header_size = (packet[3] & 0x20) != 0 ? 5U + packet[4] : 4U;
+        if (!is_media || header_size == kPacketSize) continue;
+        packet[3] |= 0x80;
+        invert(nullptr, packet + header_size, static_cast<uint32_t>(kPacketSize - header_size));
+    }
+    return stream;
+}
+
+TEST(Streaming, AScrambledFeedIsDecryptedWithoutWritingToTheHostsBytes) {
+    static ts_decryptor_struct decryptor{.decrypt = invert};
+    const auto provide = [](void*, const mp2dmux_program_info_struct*, const mp2dmux_stream_format_struct*) {
+        return &decryptor;
+    };
+    Feed feed(scrambled(clip()), 1 << 20, 0, {.decryptor_provider = provide});
+    ASSERT_EQ(feed.announce(feed.left() / 2), 0);
+    EXPECT_EQ(feed.demuxer.format(0).ts_scrambling, 2);
+    feed.add_outputs();
+    feed.announce_rest(1000);
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(feed.listings(), file_listings());
+    EXPECT_EQ(feed.input.bytes, feed.data);
+}
+
+}  // namespace
+}  // namespace test
