@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian or Ubuntu packages that are missing for the groups named: build, test, bench, windows, lint.
+# Installs the Debian or Ubuntu packages that are missing for the groups named: build, test, bench, fuzz, windows, lint.
 set -euo pipefail
 
 packages=()
@@ -8,9 +8,10 @@ for group in "$@"; do
         build) packages+=(cmake ninja-build gcc g++ libssl-dev) ;;
         test) packages+=(libgtest-dev libgmock-dev) ;;
         bench) packages+=(libbenchmark-dev) ;;
+        fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
         lint) packages+=(clang-format-14 clang-tidy-14 git pkg-config shellcheck) ;;
-        *) echo "usage: $0 [build] [test] [bench] [windows] [lint]" >&2; exit 2 ;;
+        *) echo "usage: $0 [build] [test] [bench] [fuzz] [windows] [lint]" >&2; exit 2 ;;
     esac
 done
 

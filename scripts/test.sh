@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the library and runs its tests, after installing the packages that are missing.
-# usage: scripts/test.sh [release | asan | windows] [CMAKE_OPTION...]
+# usage: scripts/test.sh [release | asan | tsan | windows] [CMAKE_OPTION...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

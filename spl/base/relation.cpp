@@ -9,8 +9,11 @@
 namespace SPL {
 namespace {
 
+// The only state that instances share.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 platform::CriticalSection g_relationRegistryLock;
 std::list<const void*> g_relationRegistry;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void AppendOnce(std::vector<BaseRelation*>& nodes, BaseRelation& node) {
     if (std::find(nodes.begin(), nodes.end(), &node) == nodes.end()) nodes.push_back(&node);

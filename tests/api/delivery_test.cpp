@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "tests/support/demuxer.h"
@@ -101,6 +102,18 @@ TEST_P(ClipDelivery, UnparsedPiecesHoldTheUnitsInEveryMode) {
     EXPECT_TRUE(std::equal(units.rbegin(), units.rend(), pieces.rbegin()));
     EXPECT_EQ(joined(1, Delivery::push_direct), pieces);
     EXPECT_EQ(joined(1, Delivery::pull), pieces);
+}
+
+TEST(Threads, EachHasAnInstanceOfItsOwn) {
+    const auto list_all = [] {
+        std::string text;
+        for (const char* clip : kClips) text += list_clip(data_path(clip), kWays[0]);
+        return text;
+    };
+    std::array<std::future<std::string>, 8> results;
+    for (auto& result : results) result = std::async(std::launch::async, list_all);
+    const std::string expected = list_all();
+    for (auto& result : results) EXPECT_EQ(result.get(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipDelivery, testing::ValuesIn(kClips));

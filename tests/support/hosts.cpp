@@ -11,6 +11,8 @@
 #include <fstream>
 #include <utility>
 
+#include "tests/support/seeds.h"
+
 namespace test {
 namespace {
 
@@ -44,6 +46,7 @@ int32_t take_record(bufstream* stream, uint64_t, uint32_t id, void* record, uint
     if (id == KV_INFO_TIMING) output.arriving.timing = *static_cast<timing_info_struct*>(record);
     if (id == KV_INFO_PAYLOAD) {
         take_payload(output.arriving, *static_cast<payload_info_struct*>(record));
+        if (output.units.size() >= output.kept) output.units.clear();
         output.units.push_back(std::exchange(output.arriving, {}));
     }
     return 0;
@@ -122,6 +125,7 @@ bool Output::pull() {
     payload_info_struct payload{};
     if (stream.exchange_info(&stream, 0, KV_INFO_PAYLOAD, &payload, sizeof payload) != 0 || payload.end_of_stream)
         return false;
+    if (units.size() >= kept) units.clear();
     Unit& unit = units.emplace_back();
     take_payload(unit, payload);
     stream.exchange_info(&stream, 0, KV_INFO_TIMING, &unit.timing, sizeof unit.timing);
@@ -165,13 +169,23 @@ Fifo::Fifo(Role role, int32_t chunk) : chunk_size(chunk) {
     }
 }
 
+Fifo::~Fifo() {
+    const std::string tag(bytes.data(), bytes.data() + std::min<size_t>(bytes.size(), 4));
+    keep_as_seed(tag == "KVID" || tag == "VINF" || tag == "AINF" ? "index" : "media", bytes);
+}
+
 int32_t Fifo::announce(std::span<const uint8_t> piece) {
     bytes.insert(bytes.end(), piece.begin(), piece.end());
     payload_info_struct announcement{.length = static_cast<uint32_t>(piece.size())};
     return stream.exchange_info(&stream, 0, KV_INFO_PAYLOAD, &announcement, sizeof announcement);
 }
 
+void MemoryFile::fill(int64_t position, std::span<uint8_t> buffer) const {
+    std::copy_n(bytes.data() + position, buffer.size(), buffer.data());
+}
+
 MemoryFile::~MemoryFile() {
+    keep_as_seed("media", bytes);
     EXPECT_EQ(std::ranges::count_if(positions, &std::optional<int64_t>::has_value), 0) << "handles were left open";
 }
 
@@ -197,7 +211,8 @@ int32_t MemoryFile::read(void* context, int32_t handle, uint8_t* buffer, uint32_
     if (file.calls++ == file.failing_call) return -1;
     int64_t& position = file.positions.at(handle).value();
     const int64_t count = std::clamp<int64_t>(file.size() - position, 0, std::min(length, file.longest_read));
-    std::generate_n(buffer, count, [&] { return file.at(position++); });
+    if (count > 0) file.fill(position, {buffer, static_cast<size_t>(count)});
+    position += count;
     return static_cast<int32_t>(count);
 }
 

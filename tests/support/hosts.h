@@ -68,6 +68,8 @@ struct Output : Pinned {
     std::vector<Unit> units;
     /// Bytes and records are refused once there are this many units.
     std::optional<size_t> capacity;
+    /// The units are forgotten whenever there are this many.
+    size_t kept = SIZE_MAX;
     /// The unit that is being pushed.
     Unit arriving;
 };
@@ -77,6 +79,7 @@ struct Fifo : Pinned {
     enum class Role { source, sink };
 
     explicit Fifo(Role role = Role::source, int32_t chunk = 1 << 20);
+    ~Fifo();
 
     /// Appends the bytes and announces them to the library's handler, whose answer it returns.
     int32_t announce(std::span<const uint8_t> piece);
@@ -94,7 +97,7 @@ struct MemoryFile : Pinned {
     virtual ~MemoryFile();
 
     virtual int64_t size() const { return static_cast<int64_t>(bytes.size()); }
-    virtual uint8_t at(int64_t position) const { return bytes[static_cast<size_t>(position)]; }
+    virtual void fill(int64_t position, std::span<uint8_t> buffer) const;
 
     /// The callbacks with 32-bit handles, whose context is the file.
     static int32_t open(void* context, const char* name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parser_manager/parser_manager.h"
+#include "tests/support/seeds.h"
 
 namespace test {
 
@@ -21,15 +22,24 @@ public:
 
     explicit ManagerFeed(Settings settings)
         : manager({[this](const auto& unit) { take(unit); }, [this](const auto& found) { format = found; }},
-                  with_host(settings)) {}
+                  with_host(settings)),
+          settings_(settings) {}
+
+    ~ManagerFeed() {
+        const auto code = static_cast<uint32_t>(settings_.format.format);
+        keep_as_seed("stream", fed_,
+                     {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code),
+                      static_cast<uint8_t>(settings_.stream_class), static_cast<uint8_t>(settings_.stream_type),
+                      static_cast<uint8_t>(settings_.pes_output), static_cast<uint8_t>(settings_.es_input)});
+    }
 
     /// Has the manager probe for the format, as during Open.
     static Settings probing(common::FormatCode code) { return {.defer_attach = true, .format = {.format = code}}; }
 
     /// One piece, as the container describes it.
     void put(common::Bytes bytes, parser_manager::es_data_info_struct piece = {}) {
-        piece.file_pos = piece.packet_file_pos = position_;
-        position_ += std::ssize(bytes);
+        piece.file_pos = piece.packet_file_pos = std::ssize(fed_);
+        fed_.insert(fed_.end(), bytes.begin(), bytes.end());
         ASSERT_TRUE(manager.PutData(piece, bytes));
         manager.FeedParser();
     }
@@ -70,7 +80,8 @@ private:
         manager.ReleaseBytes(unit.stream_pos + unit.lead_bytes + unit.size);
     }
 
-    int64_t position_ = 0;
+    Settings settings_;
+    std::vector<uint8_t> fed_;
 };
 
 }  // namespace test

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "tests/support/seeds.h"
+
 namespace test {
 
 TempFolder::TempFolder() {
@@ -16,6 +18,7 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
+    keep_folder_as_seed(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

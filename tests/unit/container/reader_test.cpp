@@ -17,7 +17,9 @@ uint8_t byte_at(int64_t position) {
 struct PatternFile : test::MemoryFile {
     explicit PatternFile(int64_t size) : length(size) {}
     int64_t size() const override { return length; }
-    uint8_t at(int64_t position) const override { return byte_at(position); }
+    void fill(int64_t position, std::span<uint8_t> buffer) const override {
+        for (uint8_t& byte : buffer) byte = byte_at(position++);
+    }
 
     int64_t length;
 };

@@ -23,7 +23,10 @@ using testing::StartsWith;
 struct PaddedFile : MemoryFile {
     PaddedFile(Data content, int64_t zeros) : MemoryFile(std::move(content)), padding(zeros) {}
     int64_t size() const override { return MemoryFile::size() + padding; }
-    uint8_t at(int64_t position) const override { return position < MemoryFile::size() ? MemoryFile::at(position) : 0; }
+    void fill(int64_t position, std::span<uint8_t> buffer) const override {
+        const common::Bytes data = common::take(common::drop(bytes, static_cast<size_t>(position)), buffer.size());
+        std::fill(common::copy_bytes(data, buffer.data()), buffer.data() + buffer.size(), 0);
+    }
 
     int64_t padding;
 };
