@@ -47,7 +47,7 @@ index_file_reader_struct::index_file_reader_struct() : buffer_(kCapacity) {
     };
     stream_.copy_bytes = [](bufstream* stream, uint8_t* destination, uint32_t count) {
         const common::Bytes bytes = common::take(reader_of(stream).fill(count), count);
-        std::ranges::copy(bytes, destination);
+        common::copy_bytes(bytes, destination);
         return stream->confirm_bytes(stream, static_cast<uint32_t>(bytes.size()));
     };
 }

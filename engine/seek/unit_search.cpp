@@ -98,7 +98,8 @@ SearchWindow UnitSearch::find_window(int64_t time, const std::function<bool()>& 
     const auto step = static_cast<int64_t>(std::max(parser.reader.buffer_size() / 4, kMinStep));
     const int64_t first_position = stream.extent.first_position;
 
-    SearchWindow window{estimate_position(stream.extent, time)};
+    // An extent that a stored index has left behind may lie anywhere.
+    SearchWindow window{std::min(estimate_position(stream.extent, time), parser.media.files.data_end)};
     while (window.start > first_position) {
         const common::ScopedValue stop(parser.stop_position, window.stop);
         move_to(window.start);

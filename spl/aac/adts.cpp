@@ -12,6 +12,8 @@ constexpr size_t kProtectionWordSize = 2;
 
 bool AACHdr::Parse(common::Bytes unit, bool deep) {
     if (unit.size() < kSize) return Wait();
+    // Stuffing looks like a sync word at every byte, and is told from one by the layer.
+    if (unit[1] == 0xFF) return Refuse();
     SPL::BitstreamReader reader(unit.first(kSize));
     ReadFields(reader);
     if (!reader.IsOk() || core_rate == 0 || aac_frame_length < GetHeaderSize()) return Refuse();

@@ -18,6 +18,12 @@ constexpr size_t kLbrHeaderSize = 16;
 /// The sync word and the user's byte, which the header's CRC does not cover.
 constexpr size_t kUncheckedSize = 5;
 
+/// Headers do not overlap. Were each false one checked in full, a run of sync words would take minutes.
+bool HoldsSyncWord(Bytes bytes, uint32_t sync_word) {
+    uint32_t word = 0;
+    return std::ranges::any_of(bytes, [&](uint8_t byte) { return (word = word << 8 | byte) == sync_word; });
+}
+
 uint32_t CountSpeakers(uint32_t speaker_mask) {
     constexpr uint32_t kPairs = 0xAE66;
     return static_cast<uint32_t>(std::popcount(speaker_mask) + std::popcount(speaker_mask & kPairs));
@@ -108,7 +114,8 @@ bool DTSHDSubStreamHeader::Parse(Bytes unit) {
     const size_t needed = std::min<size_t>(nuExtSSHeaderSize + kLbrHeaderSize, nuExtSSFsize);
     if (unit.size() < needed) return Wait();
     const Bytes header = unit.first(nuExtSSHeaderSize);
-    if (!SPL::IsCrc16Valid(header.subspan(kUncheckedSize))) return Refuse();
+    if (HoldsSyncWord(header.subspan(1), kSyncWord) || !SPL::IsCrc16Valid(header.subspan(kUncheckedSize)))
+        return Refuse();
 
     BitstreamReader fields(header);
     fields.SkipBits(reader.BitPosition());

@@ -18,7 +18,7 @@ constexpr unsigned kSamplingFactorBits = 4 * 5;
 /// A load flag and its matrix, which a zero ends early.
 void SkipQuantMatrix(BitstreamReader& reader) {
     if (!reader.ReadFlag()) return;
-    for (int left = 64; left > 0 && reader.ReadBits(8) != 0;) --left;
+    for (int left = 64; left > 0 && reader.ReadBits(8) != 0 && reader.IsOk();) --left;
 }
 
 void SkipComplexityEstimationHeader(BitstreamReader& reader) {
@@ -54,7 +54,7 @@ bool MPEG4HdrVidObjLayer::Parse(common::Bytes unit, const MPEG4HdrVisObjStart* v
     reader.SkipBits(4);  // video_object_layer_id
     random_accessible_vol = reader.ReadFlag();
     video_object_type_indication = reader.ReadBits(8);
-    reader.Require(video_object_type_indication <= kFineGranularityScalable);
+    if (!reader.Require(video_object_type_indication <= kFineGranularityScalable)) return Conclude(reader);
     if (video_object_type_indication == kFineGranularityScalable) {
         ReadFineGranularityLayer(reader);
     } else {
