@@ -4,11 +4,11 @@
 #include <array>
 #include <optional>
 
-#include "spl/base/bitstream_reader.h"
+#include "common/bitstream_reader.h"
 
 namespace splitter::h264 {
 
-using SPL::BitstreamReader;
+using common::BitstreamReader;
 
 enum class NalType : uint8_t { slice = 1, partition_a = 2, idr_slice = 5, sps = 7, pps = 8, delimiter = 9 };
 enum class SliceType : uint8_t { p = 0, b = 1, i = 2, sp = 3, si = 4 };

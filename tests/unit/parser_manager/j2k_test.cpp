@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "spl/j2k/probe.h"
+#include "tests/support/j2k_writer.h"
 #include "tests/support/unit_split.h"
 
 namespace {
@@ -10,13 +11,6 @@ using namespace test;
 using testing::Each;
 
 constexpr auto kFormat = common::FormatCode::jpeg2000;
-
-Data codestream(unsigned components, uint16_t rsiz = 0, size_t coded_size = 60) {
-    BitWriter bits;
-    bits.u32(0xFF4FFF51).u16(38 + 3 * components).u16(rsiz);
-    bits.u32(64).u32(48).u32(0).u32(0).u32(64).u32(48).u32(0).u32(0).u16(components);
-    return join({bits.data(), repeat({7, 1, 1}, components), filler(coded_size), {0xFF, 0xD9}});
-}
 
 TEST(Jpeg2000, AUnitRunsFromOneCodestreamToTheNext) {
     const Data markers_by_chance = join({{0xFF, 0x4F, 0xFF, 0x51}, filler(50)});

@@ -1,9 +1,9 @@
-#include "spl/base/bitstream_reader.h"
+#include "common/bitstream_reader.h"
 
 #include <algorithm>
 #include <bit>
 
-namespace SPL {
+namespace common {
 
 void BitstreamReader::SkipBits(uint64_t count) {
     if (count > BitsLeft()) return Fail(Fault::ran_out);
@@ -67,4 +67,4 @@ void BitstreamReader::Fail(Fault fault) {
     next_ = end_;
 }
 
-}  // namespace SPL
+}  // namespace common

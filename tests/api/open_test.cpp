@@ -1,0 +1,74 @@
+// What Open finds out by reading the streams: frame rates, pulldown, durations, and whether it takes an index.
+#include <gtest/gtest.h>
+
+#include "tests/support/j2k_writer.h"
+#include "tests/support/recording.h"
+
+namespace test {
+namespace {
+
+TEST(Open, TakesAFrameRateThatNoHeaderStatesFromTheTimeStamps) {
+    TsWriter ts;
+    ts.program({{33, 0x100}});
+    for (int number = 0; number < 20; ++number)
+        ts.unit(0x100, pes(0xBD, codestream(3, 0, 300 + number), {.pts = 90000 + 1800 * number}));
+    MemoryFile file(ts.data());
+    Demuxer demuxer;
+    ASSERT_EQ(demuxer.open(file), 0);
+
+    const mp2dmux_stream_format_struct format = demuxer.format(0);
+    EXPECT_EQ(uint32_t{format.format_code}, KV_FORMAT_JPEG2000);
+    EXPECT_EQ(int64_t{format.format_block->video.frame_period}, 200'000);
+    EXPECT_EQ(int64_t{format.format_block->video.display_frame_period}, 0);
+    EXPECT_EQ(int64_t{format.duration}, 20 * 540'000);
+    const std::vector<Unit> units = demuxer.read({});
+    ASSERT_EQ(units.size(), 20U);
+    for (size_t number = 0; number < units.size(); ++number)
+        EXPECT_EQ(units[number].bytes, codestream(3, 0, 300 + number));
+}
+
+/// Makes MPEG-2 video claim 29.97 interlaced frames a second, of which every other repeats a field.
+void add_pulldown(Data& video) {
+    bool repeats = true;
+    for (size_t at = 0; at + 8 < video.size(); ++at) {
+        if (video[at] != 0 || video[at + 1] != 0 || video[at + 2] != 1) continue;
+        const int extension = video[at + 3] == 0xB5 ? video[at + 4] >> 4 : 0;
+        if (video[at + 3] == 0xB3) video[at + 7] = (video[at + 7] & 0xF0) | 4;          // frame_rate_code
+        if (extension == 1) video[at + 5] &= 0xF7;                                      // progressive_sequence
+        if (extension == 8 && std::exchange(repeats, !repeats)) video[at + 7] |= 0x02;  // repeat_first_field
+    }
+}
+
+TEST(Open, FindsTheFilmBehindPulldown) {
+    MemoryFile file(read_file(data_path("mpeg2.m2v")));
+    add_pulldown(file.bytes);
+    Demuxer demuxer;
+    ASSERT_EQ(demuxer.open(file), 0);
+
+    const mp2dmux_video_format video = demuxer.format(0).format_block->video;
+    EXPECT_EQ(int64_t{video.frame_period}, 417'083);
+    EXPECT_EQ(int64_t{video.display_frame_period}, 333'667);
+    EXPECT_NE(video.flags & KV_VIDEO_PULLDOWN, 0U);
+    const std::vector<Unit> units = demuxer.read({});
+    EXPECT_EQ(units.at(0).timing.end_time - units[0].timing.start_time, 1'351'350);
+    EXPECT_EQ(units.at(1).timing.end_time - units[1].timing.start_time, 900'900);
+}
+
+TEST(Open, NeedsAnIndexOnlyWhereTheTimeStampsBreak) {
+    for (const bool starts_over : {false, true}) {
+        TsWriter ts;
+        ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+        Recording(ts).add_groups(60);
+        Recording(ts, Recording::kFirstTime + (starts_over ? 0 : 240 * kFramePeriod)).add_groups(60);
+        MemoryFile file(ts.data());
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(file), 0);
+
+        EXPECT_EQ((demuxer.file_info().flags & KV_FILE_INDEXED) != 0, starts_over);
+        EXPECT_EQ(int64_t{demuxer.format(0).first_pts}, Recording::kFirstTime);
+        EXPECT_EQ(int64_t{demuxer.format(0).duration}, 480 * kFramePeriod);
+    }
+}
+
+}  // namespace
+}  // namespace test
