@@ -12,6 +12,9 @@ public:
     /// With `strict` nothing may lie between the two, so a stream with extension substreams does not pass.
     bool Probe(common::Bytes window, bool strict);
 
+    /// The offset in the window, once detected.
+    size_t GetFirstFrame() const { return scanner_.GetUnitOffset(); }
+
     DTSHdr header;
 
 private:
@@ -25,6 +28,9 @@ class DTSHDStreamDescriptor : public SPL::BaseStreamDetector {
 public:
     /// With `strict` a frame that is only a core must be the first of five of one size.
     bool Probe(common::Bytes window, bool strict);
+
+    /// The offset in the window, once detected.
+    size_t GetFirstFrame() const { return scanner_.GetUnitOffset(); }
 
     DTSHDFrame frame;
 
