@@ -4,23 +4,20 @@ namespace SPL_DTS {
 namespace {
 
 using common::Bytes;
+using SPL::AfterFailureOf;
 using SPL::Chain;
-
-Chain AfterFailureOf(const SPL::BaseHeaderSimple& header) {
-    return header.NeedMoreData() ? Chain::undecided : Chain::breaks;
-}
 
 /// Stays at the first sync word that is undecided: what lies behind it may be the extension of the same frame.
 template <typename Parser, typename Follow>
-bool FindChain(Parser& scanner, Bytes window, Follow&& follow) {
+std::optional<size_t> FindChain(Parser& scanner, Bytes window, Follow&& follow) {
     scanner.ExtendData(window);
     for (Bytes frames; !(frames = scanner.FindNext()).empty();) {
         const Chain chain = follow(frames);
         if (chain == Chain::breaks) continue;
         scanner.WaitForMore();
-        return chain == Chain::holds;
+        return chain == Chain::holds ? std::optional(scanner.GetUnitOffset()) : std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 Chain FollowCoreFrames(Bytes frames, size_t frame_size) {
@@ -34,8 +31,7 @@ Chain FollowCoreFrames(Bytes frames, size_t frame_size) {
 }  // namespace
 
 bool DTSStreamDescriptor::Probe(Bytes window, bool strict) {
-    detected_ = FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); });
-    return detected_;
+    return Settle(FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); }));
 }
 
 Chain DTSStreamDescriptor::Follow(Bytes frames, bool strict) {
@@ -52,8 +48,7 @@ Chain DTSStreamDescriptor::Follow(Bytes frames, bool strict) {
 }
 
 bool DTSHDStreamDescriptor::Probe(Bytes window, bool strict) {
-    detected_ = FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); });
-    return detected_;
+    return Settle(FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); }));
 }
 
 Chain DTSHDStreamDescriptor::Follow(Bytes frames, bool strict) {
