@@ -31,9 +31,9 @@ public:
 
     ParserPair Attach(common::Bytes window, init_struct& format) override {
         const bool is_hd = hd_probe_.Probe(window, /*strict=*/true);
-        // A core stream that only begins behind a frame with substreams would not be seen in a shorter window.
-        const size_t first_extended = is_hd && hd_probe_.frame.HasSubStream() ? hd_probe_.first_frame : window.size();
-        if (core_probe_.Probe(window, /*strict=*/true) && core_probe_.first_frame <= first_extended) {
+        // Where both probes hold, the one that a shorter window would have satisfied decides.
+        if (core_probe_.Probe(window, /*strict=*/true) &&
+            (!is_hd || core_probe_.GetChainEnd() <= hd_probe_.GetChainEnd())) {
             DTSHDFrame core_only;
             core_only.core = core_probe_.header;
             Describe(core_only, format);

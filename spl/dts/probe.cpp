@@ -7,6 +7,9 @@ using common::Bytes;
 using SPL::AfterFailureOf;
 using SPL::Chain;
 
+/// How many frames without substreams make a DTS-HD stream.
+constexpr size_t kChainLength = 5;
+
 /// Stays at the first sync word that is undecided: what lies behind it may be the extension of the same frame.
 template <typename Parser, typename Follow>
 std::optional<size_t> FindChain(Parser& scanner, Bytes window, Follow&& follow) {
@@ -21,7 +24,6 @@ std::optional<size_t> FindChain(Parser& scanner, Bytes window, Follow&& follow) 
 }
 
 Chain FollowCoreFrames(Bytes frames, size_t frame_size) {
-    constexpr size_t kChainLength = 5;
     DTSHDFrame frame;
     for (size_t index = 1; index < kChainLength; ++index)
         if (!frame.Parse(common::drop(frames, index * frame_size))) return AfterFailureOf(frame);
@@ -49,6 +51,10 @@ Chain DTSStreamDescriptor::Follow(Bytes frames, bool strict) {
 
 bool DTSHDStreamDescriptor::Probe(Bytes window, bool strict) {
     return Settle(FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); }));
+}
+
+size_t DTSHDStreamDescriptor::GetChainEnd() const {
+    return first_frame + (frame.HasSubStream() ? 1 : kChainLength) * frame.GetFrameSize();
 }
 
 Chain DTSHDStreamDescriptor::Follow(Bytes frames, bool strict) {

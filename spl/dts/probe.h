@@ -10,6 +10,8 @@ class DTSStreamDescriptor : public SPL::FrameStreamDetector {
 public:
     /// With `strict` nothing may lie between the two, so a stream with extension substreams does not pass.
     bool Probe(common::Bytes window, bool strict);
+    /// Where in the window the frames end that satisfied the strict probe.
+    size_t GetChainEnd() const { return first_frame + 2 * header.GetFrameSize(); }
 
     DTSHdr header;
 
@@ -24,6 +26,8 @@ class DTSHDStreamDescriptor : public SPL::FrameStreamDetector {
 public:
     /// With `strict` a frame that is only a core must be the first of five of one size.
     bool Probe(common::Bytes window, bool strict);
+    /// Where in the window the frames end that satisfied the strict probe.
+    size_t GetChainEnd() const;
 
     DTSHDFrame frame;
 
