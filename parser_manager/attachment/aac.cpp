@@ -47,7 +47,7 @@ private:
     void Describe(init_struct& format, FormatCode code, const Header& header) const {
         format.SetConfig(probe_.GetHeaderBytes());
         DescribeDecodedFrame(format, header.GetSampleRate(), header.GetChannels(), header.GetSampleCount());
-        format.frame_bytes = static_cast<uint32_t>(header.GetFrameSize());
+        format.frame_bytes = static_cast<uint32_t>(header.GetFrameLength());
         format.format = code;
     }
 

@@ -30,13 +30,16 @@ public:
     using FormatAttachment::FormatAttachment;
 
     ParserPair Attach(common::Bytes window, init_struct& format) override {
-        if (core_probe_.Probe(window, /*strict=*/true)) {
+        const bool is_hd = hd_probe_.Probe(window, /*strict=*/true);
+        // Where both probes hold, the one that a shorter window would have satisfied decides.
+        if (core_probe_.Probe(window, /*strict=*/true) &&
+            (!is_hd || core_probe_.GetChainEnd() <= hd_probe_.GetChainEnd())) {
             DTSHDFrame core_only;
             core_only.core = core_probe_.header;
             Describe(core_only, format);
             format.SetConfig(core_probe_.GetHeaderBytes());
             format.dts_framing = DtsFraming::core;
-        } else if (hd_probe_.Probe(window, /*strict=*/true)) {
+        } else if (is_hd) {
             Describe(hd_probe_.frame, format);
             format.SetConfig(hd_probe_.GetHeaderBytes());
             format.dts_framing = DtsFraming::hd;
@@ -51,7 +54,7 @@ public:
                             std::make_unique<demux_mp2_CEventConsumerDTS>(context_.lists));
             case DtsFraming::hd:
                 return Wire(std::make_unique<DTSHDProcessor>(),
-                            std::make_unique<demux_mp2_CEventConsumerDTS_HD>(context_.lists));
+                            std::make_unique<demux_mp2_CEventConsumerDTS_HD>(context_.lists, format.Config()));
             default: return {};
         }
     }

@@ -1,6 +1,8 @@
 // The consumers of DTS. Its units have no duration, so only those that begin a PES packet have a time.
 #pragma once
 
+#include <optional>
+
 #include "parser_manager/consumers/base.h"
 
 namespace parser_manager {
@@ -15,17 +17,25 @@ private:
     bool FillAccessUnit(au_struct& /*unit*/) override { return HasSeenHeader(); }
 };
 
+/// The parser reports a frame in parts: the core with the first substream, then each further substream.
 class demux_mp2_CEventConsumerDTS_HD final : public demux_mp2_CEventConsumerBase {
 public:
-    using demux_mp2_CEventConsumerBase::demux_mp2_CEventConsumerBase;
+    /// `first_frame` shows what the stream's frames begin with.
+    demux_mp2_CEventConsumerDTS_HD(SideLists& lists, common::Bytes first_frame);
 
     void Notify(const SPL::StreamStateHelper& source) override;
+    void Reset() override;
 
 private:
+    /// The place of an element in its frame is nExtSSIndex, and this for the core.
+    static constexpr int kCorePlace = -1;
+
     bool FillAccessUnit(au_struct& /*unit*/) override { return HasSeenHeader(); }
 
-    /// The highest nExtSSIndex in the open unit.
-    uint32_t last_substream_ = 0;
+    int leading_place_ = kCorePlace;
+    /// Of the last element.
+    int last_place_ = kCorePlace;
+    std::optional<int64_t> last_end_;
 };
 
 }  // namespace parser_manager

@@ -19,7 +19,7 @@ struct AACHdr : SPL::BaseHeaderSimple {
     /// Takes over what a later frame signals.
     void MergeFrame(const AACHdr& next);
 
-    size_t GetFrameSize() const { return aac_frame_length; }
+    size_t GetFrameLength() const { return aac_frame_length; }
     /// In ticks.
     double GetDuration() const;
 

@@ -114,7 +114,7 @@ bool LOASAudioSyncStreamHdr::Parse(common::Bytes unit) {
     BitstreamReader reader(common::take(unit.subspan(kSize), audio_mux_length_bytes));
     if (!reader.ReadFlag()) mux.Parse(reader, 8 * uint64_t{audio_mux_length_bytes});  // useSameStreamMux
     if (reader.Require(mux.IsValid())) AACPayloadLengthInfo().Parse(reader, mux);
-    return reader.RanOut() && unit.size() >= GetFrameSize() ? Refuse() : Conclude(reader);
+    return reader.RanOut() && unit.size() >= GetFrameLength() ? Refuse() : Conclude(reader);
 }
 
 bool LOASAudioSyncStreamHdr::Differs(const LOASAudioSyncStreamHdr& a, const LOASAudioSyncStreamHdr& b) {

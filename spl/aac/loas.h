@@ -41,7 +41,7 @@ struct LOASAudioSyncStreamHdr : SPL::BaseHeaderSimple {
     /// Whether two frames cannot be of one stream.
     static bool Differs(const LOASAudioSyncStreamHdr& a, const LOASAudioSyncStreamHdr& b);
 
-    size_t GetFrameSize() const { return kSize + audio_mux_length_bytes; }
+    size_t GetFrameLength() const { return kSize + audio_mux_length_bytes; }
     /// In ticks.
     double GetDuration() const;
 

@@ -18,7 +18,7 @@ struct AACParser : SPL::BaseParserSimple<AACParser> {
     static size_t Find(common::Bytes bytes) { return SPL::FindSyncWord<AACParser>(bytes, 0xFF); }
 };
 
-using AACParserConsumer = SPL::FrameParserConsumer<AACHdr, E_AACStreamState::adts_frame>;
+using AACParserConsumer = SPL::FrameParserConsumer<AACHdr, E_AACStreamState::adts_frame, &AACHdr::GetFrameLength>;
 using AACStream = SPL::HeaderStream<E_AACStreamState>;
 using AACProcessor = SPL::ParserProcessor<AACParser, AACParserConsumer, AACStream>;
 
@@ -29,7 +29,8 @@ struct LOASParser : SPL::BaseParserSimple<LOASParser> {
     static size_t Find(common::Bytes bytes) { return SPL::FindSyncWord<LOASParser>(bytes, 0x56); }
 };
 
-using LOASParserConsumer = SPL::FrameParserConsumer<LOASAudioSyncStreamHdr, E_AACStreamState::loas_frame>;
+using LOASParserConsumer = SPL::FrameParserConsumer<LOASAudioSyncStreamHdr, E_AACStreamState::loas_frame,
+                                                    &LOASAudioSyncStreamHdr::GetFrameLength>;
 using LOASStream = SPL::HeaderStream<E_AACStreamState>;
 using LOASProcessor = SPL::ParserProcessor<LOASParser, LOASParserConsumer, LOASStream>;
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "spl/aac/parser.h"
-#include "spl/base/detector.h"
-#include "spl/base/frame_search.h"
+#include "spl/base/frame_detector.h"
 
 namespace SPL_AAC {
 
 /// Both probes look for six like frames, each beginning where the one before ends. Where the window ends sooner, two
 /// whole frames will do, or, unless strict, one at its start. The header bytes are the whole first frame.
-class AACStreamDescriptor : public SPL::BaseStreamDetector {
+class AACStreamDescriptor : public SPL::FrameStreamDetector {
 public:
     bool ProbeADTS(common::Bytes window, bool strict);
     bool ProbeLOAS(common::Bytes window, bool strict);
@@ -16,11 +15,10 @@ public:
     /// The first frame's, with the SBR and parametric stereo that any of the frames signals.
     AACHdr adts_header;
     LOASAudioSyncStreamHdr loas_header;
-    /// The offset in the window.
-    size_t first_frame = 0;
 
 private:
-    bool Settle(common::Bytes window, std::optional<size_t> found, size_t frame_size);
+    std::optional<size_t> FindADTSHeader(common::Bytes window, bool strict);
+    std::optional<size_t> FindLOASHeader(common::Bytes window, bool strict);
 
     SPL::FrameSearch<AACParser> adts_search_;
     SPL::FrameSearch<LOASParser> loas_search_;

@@ -43,13 +43,8 @@ uint32_t CountAddedChannels(const AC3Hdr& independent, uint32_t chanmap) {
 
 bool AC3StreamDescriptor::Probe(Bytes window, bool strict) {
     const std::optional<size_t> found = search_.Run(window, [&](Bytes frames) { return Follow(frames, strict); });
-    detected_ = found.has_value();
-    if (found) {
-        first_frame = *found;
-        SelectProgram(selected_);
-        StoreHeaderBytes(common::take(window.subspan(first_frame), kStoredHeaderSize));
-    }
-    return detected_;
+    if (found) SelectProgram(selected_);
+    return Settle(found, window, kStoredHeaderSize);
 }
 
 bool AC3StreamDescriptor::SelectProgram(size_t substreamid) {
@@ -61,7 +56,7 @@ bool AC3StreamDescriptor::SelectProgram(size_t substreamid) {
 
 Chain AC3StreamDescriptor::Follow(Bytes frames, bool strict) {
     AC3Hdr first;
-    if (!first.Parse(frames)) return first.NeedMoreData() ? Chain::undecided : Chain::breaks;
+    if (!first.Parse(frames)) return SPL::AfterFailureOf(first);
     if (first.IsDependentSubstream()) return Chain::breaks;
     programs_ = {};
     selected_ = first.substreamid;
@@ -72,7 +67,7 @@ Chain AC3StreamDescriptor::Follow(Bytes frames, bool strict) {
         frames = common::drop(frames, frame.GetFrameSize());
         if (!strict) frames = frames.subspan(AC3Parser::Find(frames));
         if (frame.Parse(frames) && AC3Hdr::Matches(first, frame)) continue;
-        return !strict ? Chain::holds : frame.NeedMoreData() ? Chain::undecided : Chain::breaks;
+        return !strict ? Chain::holds : SPL::AfterFailureOf(frame);
     }
     return Chain::holds;
 }

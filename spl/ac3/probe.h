@@ -3,8 +3,7 @@
 #include <array>
 
 #include "spl/ac3/parser.h"
-#include "spl/base/detector.h"
-#include "spl/base/frame_search.h"
+#include "spl/base/frame_detector.h"
 
 namespace SPL_AC3 {
 
@@ -15,7 +14,7 @@ struct ac3_substream_struct {
     std::array<AC3Hdr, AC3Hdr::kSubstreams> dependents;
 };
 
-class AC3StreamDescriptor : public SPL::BaseStreamDetector {
+class AC3StreamDescriptor : public SPL::FrameStreamDetector {
 public:
     /// Strict: looks for frames that each begin where the one before ends, until the program with the lowest id comes
     /// round again. Otherwise one frame is enough, and other bytes may lie between frames.
@@ -31,8 +30,6 @@ public:
     uint32_t bit_rate = 0;
     /// Dependent E-AC-3 substreams go with a plain AC-3 frame.
     bool is_core_with_dependents = false;
-    /// The offset in the window.
-    size_t first_frame = 0;
 
 private:
     SPL::Chain Follow(common::Bytes frames, bool strict);

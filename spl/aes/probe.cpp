@@ -13,23 +13,17 @@ constexpr int kMaxChainLength = 32;
 }  // namespace
 
 bool AESStreamDescriptor::Probe(Bytes window, bool strict) {
-    if (!strict) return Conclude(window, FollowLeniently(window) ? std::optional<size_t>(0) : std::nullopt);
-    return Conclude(window,
-                    search_.Run(window, [this](Bytes frames) { return FollowStrictly(frames, /*has_ended=*/false); }));
+    if (!strict) return FollowLeniently(window) ? Settle(0, window, AESHdr::kSize) : Settle(std::nullopt);
+    return ProbeStrictly(window, /*has_ended=*/false);
 }
 
 bool AESStreamDescriptor::ProbeShortStream(Bytes window) {
-    return Conclude(window,
-                    search_.Run(window, [this](Bytes frames) { return FollowStrictly(frames, /*has_ended=*/true); }));
+    return ProbeStrictly(window, /*has_ended=*/true);
 }
 
-bool AESStreamDescriptor::Conclude(Bytes window, std::optional<size_t> found) {
-    detected_ = found.has_value();
-    if (found) {
-        first_frame = *found;
-        StoreHeaderBytes(window.subspan(first_frame, AESHdr::kSize));
-    }
-    return detected_;
+bool AESStreamDescriptor::ProbeStrictly(Bytes window, bool has_ended) {
+    const auto follow = [&](Bytes frames) { return FollowStrictly(frames, has_ended); };
+    return Settle(search_.Run(window, follow), window, AESHdr::kSize);
 }
 
 Chain AESStreamDescriptor::FollowStrictly(Bytes frames, bool has_ended) {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "spl/aes/parser.h"
-#include "spl/base/detector.h"
-#include "spl/base/frame_search.h"
+#include "spl/base/frame_detector.h"
 
 namespace SPL_AES {
 
-class AESStreamDescriptor : public SPL::BaseStreamDetector {
+class AESStreamDescriptor : public SPL::FrameStreamDetector {
 public:
     /// Strict: looks for seven frames, each beginning where the one before ends. Otherwise the window must begin
     /// with a frame, and either end with it or hold another like it.
@@ -15,11 +14,9 @@ public:
     bool ProbeShortStream(common::Bytes window);
 
     AESHdr header;
-    /// The offset in the window.
-    size_t first_frame = 0;
 
 private:
-    bool Conclude(common::Bytes window, std::optional<size_t> found);
+    bool ProbeStrictly(common::Bytes window, bool has_ended);
     SPL::Chain FollowStrictly(common::Bytes frames, bool has_ended);
     bool FollowLeniently(common::Bytes frames);
     void Compare(const AESHdr& next, int& matches);

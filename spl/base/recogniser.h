@@ -33,13 +33,13 @@ protected:
     SkipInvalidPacketEvent skip_invalid_packet_;
 };
 
-/// The recogniser of a format that is a row of frames, whose one kind of header has `GetFrameSize()`.
-template <typename Header, auto kState>
+/// The recogniser of a format that is a row of frames, whose one kind of header tells the size of its frame.
+template <typename Header, auto kState, auto kGetSize = &Header::GetFrameSize>
 class FrameParserConsumer : public BaseParserConsumer {
 public:
     BaseEvent* OnUnit(int64_t position, common::Bytes unit) {
         BaseEvent* event = Recognise(frame_, position, unit);
-        if (event == &frame_) frame_.SetSkip(frame_.header.GetFrameSize());
+        if (event == &frame_) frame_.SetSkip((frame_.header.*kGetSize)());
         return event;
     }
 

@@ -19,7 +19,7 @@ bool IsDtsHdChunkId(Bytes bytes) {
     return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
-bool DTSHDFrame::Parse(Bytes unit) {
+bool DTSHDFrame::Parse(Bytes unit, Extent extent) {
     core.Reset();
     for (DTSHDSubStreamHeader& substream : substreams) substream.Reset();
 
@@ -27,7 +27,8 @@ bool DTSHDFrame::Parse(Bytes unit) {
     while (next == Next::element) {
         if (unit.size() < GetFrameSize()) return Wait();
         const Bytes rest = unit.subspan(GetFrameSize());
-        if (HasSubStream() && (rest.empty() || IsDtsHdChunkId(rest))) return Accept();
+        if (HasSubStream() && (extent == Extent::first_substream || rest.empty() || IsDtsHdChunkId(rest)))
+            return Accept();
         if (rest.size() < kChunkIdSize) return Wait();
         next = DTSHdr::IsSyncWord(rest.data()) ? TakeCore(rest) : TakeSubStream(rest);
     }

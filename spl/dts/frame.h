@@ -11,7 +11,11 @@ bool IsDtsHdChunkId(common::Bytes bytes);
 /// A frame of DTS-HD: a core, up to four extension substreams, or both. Nothing in it says which of them it has, so
 /// it ends where the next frame or a file's chunk begins, or with a substream that ends with the data.
 struct DTSHDFrame : SPL::BaseHeaderSimple {
-    bool Parse(common::Bytes unit);
+    /// Whether more substreams follow one that ends with the data cannot be told. A reader whose results must not
+    /// depend on where its data ends takes only the first, and finds each further one as a frame of its own.
+    enum class Extent : uint8_t { all_substreams, first_substream };
+
+    bool Parse(common::Bytes unit, Extent extent = Extent::all_substreams);
 
     /// While more data is needed, the size of the elements whose headers have been seen.
     size_t GetFrameSize() const;

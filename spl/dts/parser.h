@@ -40,7 +40,7 @@ class DTSHDParserConsumer : public SPL::BaseParserConsumer {
 public:
     SPL::BaseEvent* OnUnit(int64_t position, common::Bytes unit) {
         if (frame_.header.NeedMoreData() && unit.size() < awaited_size_) return &need_more_data_;
-        SPL::BaseEvent* event = Recognise(frame_, position, unit);
+        SPL::BaseEvent* event = Recognise(frame_, position, unit, DTSHDFrame::Extent::first_substream);
         awaited_size_ = frame_.header.GetFrameSize();
         frame_.SetSkip(awaited_size_);
         return event;

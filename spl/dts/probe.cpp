@@ -4,27 +4,26 @@ namespace SPL_DTS {
 namespace {
 
 using common::Bytes;
+using SPL::AfterFailureOf;
 using SPL::Chain;
 
-Chain AfterFailureOf(const SPL::BaseHeaderSimple& header) {
-    return header.NeedMoreData() ? Chain::undecided : Chain::breaks;
-}
+/// How many frames without substreams make a DTS-HD stream.
+constexpr size_t kChainLength = 5;
 
 /// Stays at the first sync word that is undecided: what lies behind it may be the extension of the same frame.
 template <typename Parser, typename Follow>
-bool FindChain(Parser& scanner, Bytes window, Follow&& follow) {
+std::optional<size_t> FindChain(Parser& scanner, Bytes window, Follow&& follow) {
     scanner.ExtendData(window);
     for (Bytes frames; !(frames = scanner.FindNext()).empty();) {
         const Chain chain = follow(frames);
         if (chain == Chain::breaks) continue;
         scanner.WaitForMore();
-        return chain == Chain::holds;
+        return chain == Chain::holds ? std::optional(scanner.GetUnitOffset()) : std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 Chain FollowCoreFrames(Bytes frames, size_t frame_size) {
-    constexpr size_t kChainLength = 5;
     DTSHDFrame frame;
     for (size_t index = 1; index < kChainLength; ++index)
         if (!frame.Parse(common::drop(frames, index * frame_size))) return AfterFailureOf(frame);
@@ -34,8 +33,7 @@ Chain FollowCoreFrames(Bytes frames, size_t frame_size) {
 }  // namespace
 
 bool DTSStreamDescriptor::Probe(Bytes window, bool strict) {
-    detected_ = FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); });
-    return detected_;
+    return Settle(FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); }));
 }
 
 Chain DTSStreamDescriptor::Follow(Bytes frames, bool strict) {
@@ -52,8 +50,11 @@ Chain DTSStreamDescriptor::Follow(Bytes frames, bool strict) {
 }
 
 bool DTSHDStreamDescriptor::Probe(Bytes window, bool strict) {
-    detected_ = FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); });
-    return detected_;
+    return Settle(FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); }));
+}
+
+size_t DTSHDStreamDescriptor::GetChainEnd() const {
+    return first_frame + (frame.HasSubStream() ? 1 : kChainLength) * frame.GetFrameSize();
 }
 
 Chain DTSHDStreamDescriptor::Follow(Bytes frames, bool strict) {

@@ -47,7 +47,10 @@ SPL::BaseEvent* PSProgramStreamParserConsumer::RecogniseTable(SPL::BaseEventPars
 }
 
 void PSPESStream::OnEvent(const SPL::BaseEvent& event, ParseContinuation& continuation) {
-    if (event.GetState<E_PESStreamState>() != E_PESStreamState::pes_header) return;
+    if (event.GetState<E_PESStreamState>() == E_PESStreamState::pes_header) OnPesPacket(event, continuation);
+}
+
+void PSPESStream::OnPesPacket(const SPL::BaseEvent& event, ParseContinuation& continuation) {
     NotifyAll(event);
 
     const auto& header = event.GetHeader<PSPesPacket>();

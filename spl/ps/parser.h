@@ -42,6 +42,8 @@ public:
                 bool discontinuity) override;
 
 private:
+    void OnPesPacket(const SPL::BaseEvent& event, SPL::ParseContinuation& continuation);
+
     SPL::BaseEvent payload_{E_PESStreamState::payload};
 };
 

@@ -41,10 +41,10 @@ TEST(AacRawBlock, WalksEncodedAudioToItsLastByte) {
         const Data clip = read_file(data_path(name));
         ASSERT_FALSE(clip.empty());
         AACHdr header;
-        for (common::Bytes rest = clip; !rest.empty(); rest = rest.subspan(header.GetFrameSize())) {
+        for (common::Bytes rest = clip; !rest.empty(); rest = rest.subspan(header.GetFrameLength())) {
             ASSERT_TRUE(header.Parse(rest, /*deep=*/true)) << name << " " << rest.size();
             // The last two bytes hold more than the END element and its padding.
-            const common::Bytes cut = rest.subspan(AACHdr::kSize, header.GetFrameSize() - AACHdr::kSize - 2);
+            const common::Bytes cut = rest.subspan(AACHdr::kSize, header.GetFrameLength() - AACHdr::kSize - 2);
             EXPECT_FALSE(AACRaw().ParseRawDataBlock(cut, header.object_type, header.sampling_frequency_index));
         }
     }

@@ -207,6 +207,28 @@ TEST(DtsStream, IsDescribedAndCutIntoFramesWhateverThePieces) {
     }
 }
 
+TEST(DtsStream, DamagedFramesAreCutAlikeWhateverThePieces) {
+    const Data frame = join({core(), substream(0)});
+    const Data no_core = join({substream(0), substream(1)});
+    const std::vector<Data> cases[] = {
+        {frame, join({frame, filler(30), substream(0)}), frame},
+        {frame, core(), core(), frame},
+        {frame, frame, substream(0), substream(0)},
+        {frame, frame, join({frame, filler(3)})},
+        {no_core, join({no_core, filler(30), substream(1)}), no_core},
+    };
+    for (const std::vector<Data>& units : cases) {
+        Data stream;
+        for (const Data& unit : units) stream = join({stream, unit});
+        for (size_t piece_size : kPieceSizes) {
+            ManagerFeed feed(probing());
+            EXPECT_EQ(units_of(feed.feed(stream, piece_size)), units) << piece_size;
+            ASSERT_TRUE(feed.format);
+            EXPECT_EQ(feed.format->channels, 8U) << piece_size;
+        }
+    }
+}
+
 TEST(DtsStream, CoreProbeWaitsForTheWholeFrameThatItKeeps) {
     const Data second = core({.fill = 0x33});
     const Data frames = join({core(), second});
