@@ -15,7 +15,7 @@ Demuxer make_demuxer(const mp2dmux_settings& settings) {
     }};
     const mp2dmux_aux_callbacks_struct aux{
         .decryptor_provider = [](void*, const auto*, const auto*) { return &inverter; }};
-    return {mp2DemuxNew(quick_callbacks(), &aux, &settings), mp2DemuxFree};
+    return {mp2DemuxNew(&kCallbacks, &aux, &settings), mp2DemuxFree};
 }
 
 void watch_packets(Script& script, mp2dmux_instance_t* demuxer, int32_t parser, uint32_t pid) {

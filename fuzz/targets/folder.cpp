@@ -34,7 +34,7 @@ void open_folder(common::Bytes input) {
     const auto* wide_name = script.flag() ? reinterpret_cast<const uint16_t*>(wide.c_str()) : nullptr;
 
     const mp2dmux_settings settings = choose_demuxer_settings(script);
-    mp2dmux_instance_t* demuxer = mp2DemuxNew(quick_callbacks(), nullptr, &settings);
+    mp2dmux_instance_t* demuxer = mp2DemuxNew(&kCallbacks, nullptr, &settings);
     if ((wide_name ? mp2DemuxOpenW(demuxer, nullptr, wide_name) : mp2DemuxOpen(demuxer, nullptr, name.c_str())) == 0)
         exercise(script, demuxer);
     mp2DemuxFree(demuxer);
@@ -44,7 +44,7 @@ void open_folder(common::Bytes input) {
                                  .dvd_title = choice % 4,
                                  .dvd_language_unit = choice / 4 % 4 - 1,
                                  .dvd_angle = choice / 16 % 4};
-    mpgdmux_instance_t* splitter = mpegDemuxNew(quick_callbacks(), nullptr, &title);
+    mpgdmux_instance_t* splitter = mpegDemuxNew(&kCallbacks, nullptr, &title);
     if ((wide_name ? mpegDemuxOpenW(splitter, nullptr, wide_name) : mpegDemuxOpen(splitter, nullptr, name.c_str())) ==
         0)
         exercise(script, splitter);

@@ -6,6 +6,7 @@
 #include "kv_demux/mp2demux.h"
 #include "kv_demux/mpegdemux.h"
 #include "tests/support/hosts.h"
+#include "tests/support/quick_memory.h"
 #include "tests/support/seeds.h"
 
 namespace fuzz {
@@ -39,8 +40,7 @@ private:
     size_t next_ = 0;
 };
 
-/// Its allocator keeps the file buffers for the next input, since a sanitizer takes long over each fresh one.
-const demux_callbacks_struct* quick_callbacks();
+constexpr demux_callbacks_struct kCallbacks{.allocate = test::quick_allocate, .release = test::quick_release};
 
 /// Calls `step` while it answers true, which for an input of a fuzzer's size cannot be for long.
 template <typename Step>

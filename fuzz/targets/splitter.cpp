@@ -9,7 +9,7 @@ using test::MemoryFile;
 using Splitter = std::unique_ptr<mpgdmux_instance_t, decltype(&mpegDemuxFree)>;
 
 Splitter make_splitter(const mpgdmux_settings& settings) {
-    return {mpegDemuxNew(quick_callbacks(), nullptr, &settings), mpegDemuxFree};
+    return {mpegDemuxNew(&kCallbacks, nullptr, &settings), mpegDemuxFree};
 }
 
 void read_navigation(void*, const uint8_t* bytes, int32_t length) {

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
 
+#include "tests/support/quick_memory.h"
 #include "tests/support/seeds.h"
 
 namespace test {
@@ -87,11 +87,11 @@ RecordingHost::RecordingHost() {
     callbacks.allocate = [](void* context, uint64_t size) -> void* {
         auto& host = *static_cast<RecordingHost*>(context);
         if (host.allocations++ == host.failing_allocation) return nullptr;
-        return *host.live.insert(std::malloc(size)).first;
+        return *host.live.insert(quick_allocate(context, size)).first;
     };
     callbacks.release = [](void* context, void* memory) {
         EXPECT_EQ(static_cast<RecordingHost*>(context)->live.erase(memory), 1U) << "not the host's memory";
-        std::free(memory);
+        quick_release(context, memory);
     };
     callbacks.error = log_message<&RecordingHost::errors>;
     callbacks.warning = log_message<&RecordingHost::warnings>;

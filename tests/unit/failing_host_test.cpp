@@ -9,6 +9,7 @@
 #include "kv_demux/mpegdemux.h"
 #include "tests/support/dvd_writer.h"
 #include "tests/support/hosts.h"
+#include "tests/support/quick_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ts_writer.h"
 
@@ -55,12 +56,12 @@ struct Session : Pinned {
         .allocate = [](void* context, uint64_t size) -> void* {
             if (of(context).strikes(Fault::host_allocation)) return nullptr;
             ++of(context).blocks;
-            return std::malloc(size);
+            return quick_allocate(context, size);
         },
         .release =
             [](void* context, void* memory) {
                 --of(context).blocks;
-                std::free(memory);
+                quick_release(context, memory);
             },
     };
 
