@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/host_memory.h"
 #include "common/stream_codes.h"
-#include "engine/index/stream_index.h"
+#include "engine/stream_index.h"
 #include "kv_demux/mp2demux.h"
 #include "parser_manager/records.h"
 

@@ -4,7 +4,7 @@
 #include <bitset>
 #include <utility>
 
-#include "container/dvd/nav_packet.h"
+#include "container/mpeg/nav_packet.h"
 #include "container/mpeg/system_framer.h"
 
 namespace container {

@@ -79,9 +79,4 @@ constexpr common::StreamClass class_of_stream_id(uint8_t stream_id) {
     return is_video_id(stream_id) ? common::StreamClass::video : common::StreamClass::audio;
 }
 
-/// The PES_scrambling_control of an MPEG-2 packet; 0 when the bytes end before it.
-constexpr uint8_t pes_scrambling_of(common::Bytes packet) {
-    return packet.size() > kPesPrefixSize ? packet[kPesPrefixSize] >> 4 & 3 : 0;
-}
-
 }  // namespace container

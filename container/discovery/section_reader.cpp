@@ -5,14 +5,8 @@
 namespace container {
 namespace {
 
-constexpr size_t kShortHeaderSize = 3;
 constexpr size_t kLongHeaderSize = 8;
 constexpr size_t kCrcSize = 4;
-
-/// As far as the bytes so far tell.
-size_t section_size(common::Bytes bytes) {
-    return kShortHeaderSize + (bytes.size() < kShortHeaderSize ? 0 : common::read_be16(&bytes[1]) & 0xFFF);
-}
 
 }  // namespace
 
@@ -29,7 +23,7 @@ Section::Section(common::Bytes bytes) : holds_long_header(bytes.size() >= kLongH
 
     const common::Bytes without_crc = bytes.first(bytes.size() - std::min(bytes.size(), kCrcSize));
     long_body = common::drop(without_crc, kLongHeaderSize);
-    short_body = common::drop(without_crc, kShortHeaderSize);
+    short_body = common::drop(without_crc, kSectionPrefixSize);
 }
 
 bool SectionReader::gather(common::Bytes& bytes) {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "container/mpeg/section.h"
 #include "container/mpeg/ts_packet.h"
 
 namespace container {
@@ -40,12 +41,10 @@ public:
 
         bytes_.clear();
         common::Bytes rest = payload.rest();
-        while (!rest.empty() && rest[0] != kStuffingByte && gather(rest)) deliver(take);
+        while (!rest.empty() && rest[0] != kSectionStuffing && gather(rest)) deliver(take);
     }
 
 private:
-    static constexpr uint8_t kStuffingByte = 0xFF;
-
     /// Takes what the section lacks from the front of `bytes`. True when it is whole.
     bool gather(common::Bytes& bytes);
 

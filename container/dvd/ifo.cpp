@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "container/dvd/nav_packet.h"
+#include "container/mpeg/nav_packet.h"
 
 namespace container {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "container/dvd/cells.h"
-#include "container/dvd/nav_packet.h"
+#include "container/mpeg/nav_packet.h"
 #include "container/mpeg/system_framer.h"
 
 namespace container {

@@ -3,7 +3,7 @@
 
 #include "container/discovery/scan.h"
 #include "container/dvd/cells.h"
-#include "container/dvd/nav_packet.h"
+#include "container/mpeg/nav_packet.h"
 #include "container/mpeg/system_framer.h"
 
 namespace container {

@@ -59,7 +59,6 @@ std::optional<PesHeader> parse_mpeg2_pes_header(Bytes packet) {
     header.payload_size = payload_size_after(packet, header.size);
     if (!has_pes_header_extension(stream_id_of(packet))) return header;
     if (!has_mpeg2_marker(packet)) return std::nullopt;
-    header.scrambling_control = packet[6] >> 4 & 3;
     if (const bool has_pts = (packet[7] & 0x80) != 0; has_pts) {
         if (header.size < kPesFixedHeaderSize + kTimestampSize) return std::nullopt;
         header.pts = read_timestamp(&packet[kPesFixedHeaderSize]);

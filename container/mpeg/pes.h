@@ -43,7 +43,6 @@ struct PesHeader {
     std::optional<size_t> payload_size;
     /// In ticks.
     int64_t pts = common::kNoTime;
-    uint8_t scrambling_control = 0;
     /// In ticks. Read from MPEG-2 headers only.
     int64_t dts = common::kNoTime;
 };
@@ -51,6 +50,11 @@ struct PesHeader {
 /// Whether the byte after the length field begins with the '10' of an MPEG-2 PES header.
 constexpr bool has_mpeg2_marker(common::Bytes packet) {
     return packet.size() > kPesPrefixSize && (packet[kPesPrefixSize] & 0xC0) == 0x80;
+}
+
+/// The PES_scrambling_control of an MPEG-2 packet; 0 when the bytes end before it.
+constexpr uint8_t pes_scrambling_of(common::Bytes packet) {
+    return packet.size() > kPesPrefixSize ? packet[kPesPrefixSize] >> 4 & 3 : 0;
 }
 
 /// How many bytes `parse_mpeg2_pes_header` needs, as far as the bytes so far tell.

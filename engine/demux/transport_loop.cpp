@@ -1,4 +1,5 @@
 #include "common/start_code.h"
+#include "container/mpeg/section.h"
 #include "container/mpeg/ts_framer.h"
 #include "engine/demux/parser.h"
 #include "engine/demux/pcr_tracker.h"
@@ -9,9 +10,6 @@ namespace {
 
 using namespace container;
 using common::Bytes;
-
-/// Fills a packet after its last section.
-constexpr uint8_t kStuffing = 0xFF;
 
 /// Follows the continuity counter. False for a packet that repeats the one before (ISO/IEC 13818-1 2.4.3.3).
 bool check_continuity(TransportState& state, const TsPacket& packet, Bytes last_packet) {
@@ -34,12 +32,10 @@ bool may_begin_pes(Bytes payload) {
 
 /// How much of `sections` goes with the first of them.
 size_t first_section_size(Bytes sections) {
-    constexpr size_t kHeaderSize = 3;
     // Hosts are used to a little of the stuffing after a packet's last section.
     constexpr size_t kStuffingKept = 5;
-    if (sections.size() < kHeaderSize) return sections.size();
-    const size_t size = kHeaderSize + (common::read_be16(&sections[1]) & 0xFFF);
-    if (size < sections.size() && sections[size] != kStuffing) return size;
+    const size_t size = section_size(sections);
+    if (size < sections.size() && sections[size] != kSectionStuffing) return size;
     return std::min(size + kStuffingKept, sections.size());
 }
 
@@ -154,7 +150,7 @@ private:
         for (size_t size = std::min(pointer_field, rest.size()); !parser_.failed(); size = first_section_size(rest)) {
             if (size > 0) send_downstream(input, next_piece(input.transport, rest), rest.first(size));
             rest = rest.subspan(size);
-            if (rest.empty() || rest[0] == kStuffing) break;
+            if (rest.empty() || rest[0] == kSectionStuffing) break;
         }
     }
 

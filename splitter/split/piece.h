@@ -2,7 +2,7 @@
 
 #include "common/aes3.h"
 #include "common/clock.h"
-#include "container/dvd/nav_packet.h"
+#include "container/mpeg/nav_packet.h"
 #include "splitter/media.h"
 
 namespace splitter {

@@ -1,4 +1,4 @@
-#include "engine/index/stream_index.h"
+#include "engine/stream_index.h"
 
 #include <algorithm>
 #include <numeric>
