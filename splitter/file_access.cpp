@@ -15,10 +15,10 @@ public:
         return true;
     }
 
-    void close() override {}
+    void close_input_file() override {}
 
-    int64_t read(common::MutableBytes buffer) override {
-        if (input_.position != position_ && !seek(position_)) return kFailed;
+    int64_t read_input(common::MutableBytes buffer) override {
+        if (input_.position != position_ && !seek_input(position_)) return kFailed;
         const auto length = static_cast<uint32_t>(buffer.size());
         const int64_t count = container::checked_read(input_.read(input_.context, buffer.data(), length), length);
         if (count > 0) position_ += count;
@@ -26,7 +26,7 @@ public:
         return count;
     }
 
-    bool seek(int64_t offset) override {
+    bool seek_input(int64_t offset) override {
         const bool has_moved = input_.seek(input_.context, offset) == 0;
         position_ = offset;
         input_.position = has_moved ? offset : common::kNoPosition;

@@ -52,7 +52,7 @@ bool trim_pva_end(Reader& reader, FileList& files) {
             const bool is_packet = last ? has_pva_sync(reader.peek(kPvaHeaderSize)) : is_at_pva_packet_pair(reader);
             if (is_packet) last = reader.position();
             const common::Bytes header = reader.peek(kPvaHeaderSize);
-            reader.skip(is_packet && header.size() >= kPvaHeaderSize ? pva_packet_size(header) : 1);
+            reader.skip_bytes(is_packet && header.size() >= kPvaHeaderSize ? pva_packet_size(header) : 1);
         }
         return last;
     });

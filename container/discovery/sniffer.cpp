@@ -32,34 +32,49 @@ Sniffed probe_padded_mpeg_video(Reader& reader, const SniffOptions& options) {
     return probe_mpeg_video(reader, options);
 }
 
-/// Takes a packet that another of its stream follows, or one of video that has no length.
-Sniffed probe_pes(Reader& reader) {
-    Bytes bytes = reader.peek(kPesPrefixSize + 1);
-    if (bytes.size() <= kPesPrefixSize) return std::nullopt;
-    const size_t size = packet_size_of(bytes);
-    SingleStream found{.stream_id = stream_id_of(bytes), .unbounded_video = size == kPesPrefixSize};
-    if (found.unbounded_video) {
-        if (!is_video_id(found.stream_id)) return std::nullopt;
-    } else {
-        bytes = common::drop(reader.peek(size + kPesPrefixSize + 1), size);
-        if (bytes.size() <= kPesPrefixSize || first_word(bytes) != 0x100U + found.stream_id) return std::nullopt;
-    }
-    found.system_type = has_mpeg2_marker(bytes) ? common::SystemType::program_stream : common::SystemType::mpeg1_system;
+/// By the first byte after the length of a packet.
+SingleStream pes_stream(Bytes packet) {
+    using enum common::SystemType;
+    return {.stream_id = stream_id_of(packet), .system_type = has_mpeg2_marker(packet) ? program_stream : mpeg1_system};
+}
+
+/// Takes a packet that has a length, and another of its stream behind it.
+Sniffed probe_pes_pair(Reader& reader) {
+    const Bytes first = reader.peek(kPesPrefixSize);
+    if (first.size() < kPesPrefixSize || packet_size_of(first) == kPesPrefixSize) return std::nullopt;
+    const uint32_t start_code = first_word(first);
+    const size_t size = packet_size_of(first);
+    const Bytes second = common::drop(reader.peek(size + kPesPrefixSize + 1), size);
+    if (second.size() <= kPesPrefixSize || first_word(second) != start_code) return std::nullopt;
+    return pes_stream(second);
+}
+
+Sniffed probe_audio_pes(Reader& reader, uint8_t stream_id) {
+    return is_audio_id(stream_id) ? probe_pes_pair(reader) : std::nullopt;
+}
+
+/// A video packet without a length needs no other behind it.
+Sniffed probe_video_pes(Reader& reader, uint8_t stream_id) {
+    if (!is_video_id(stream_id)) return std::nullopt;
+    const Bytes packet = reader.peek(kPesPrefixSize + 1);
+    if (packet.size() <= kPesPrefixSize || packet_size_of(packet) > kPesPrefixSize) return probe_pes_pair(reader);
+    SingleStream found = pes_stream(packet);
+    found.unbounded_video = true;
     return found;
 }
 
-Sniffed scan_for_pes(Reader& reader, int64_t limit, bool (*is_wanted)(uint8_t)) {
+Sniffed scan_for_pes(Reader& reader, int64_t limit, Sniffed (*probe)(Reader&, uint8_t stream_id)) {
     Sniffed found;
-    find_code(reader, limit, [&](uint8_t id) { return is_wanted(id) && (found = probe_pes(reader)); });
+    find_code(reader, limit, [&](uint8_t stream_id) { return (found = probe(reader, stream_id)).has_value(); });
     return found;
 }
 
 Sniffed scan_for_audio_pes(Reader& reader, const SniffOptions&) {
-    return scan_for_pes(reader, kAudioPesLimit, is_audio_id);
+    return scan_for_pes(reader, kAudioPesLimit, probe_audio_pes);
 }
 
 Sniffed scan_for_video_pes(Reader& reader, const SniffOptions& options) {
-    return scan_for_pes(reader, options.limit, is_video_id);
+    return scan_for_pes(reader, options.limit, probe_video_pes);
 }
 
 template <Probe kProbe>

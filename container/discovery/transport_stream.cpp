@@ -51,7 +51,7 @@ bool has_ts_sync_bytes(Reader& reader, size_t packet_size, size_t followers) {
 std::optional<size_t> detect_ts_packet_size(Reader& reader, int64_t start, int64_t short_input_size) {
     for (const size_t offset : kPrefixSizes) {
         if (!go_to(reader, start)) break;
-        reader.skip(offset);
+        reader.skip_bytes(offset);
         if (const std::optional<size_t> size = packet_size_at_position(reader, short_input_size)) return size;
     }
     return std::nullopt;

@@ -138,7 +138,7 @@ bool is_h264_sps(ByteCursor unit) {
 }
 
 /// Copies the first bytes of a NAL unit without its emulation prevention bytes.
-Bytes read_rbsp(Bytes unit, common::MutableBytes rbsp) {
+Bytes read_rbsp_bits(Bytes unit, common::MutableBytes rbsp) {
     size_t size = 0;
     for (size_t at = 0; at < unit.size() && size < rbsp.size(); ++at)
         if (at < 2 || unit[at] != 3 || unit[at - 1] != 0 || unit[at - 2] != 0) rbsp[size++] = unit[at];
@@ -216,7 +216,7 @@ Sniffed probe_hevc(Reader& reader, const SniffOptions&) {
     if (ByteCursor head(bytes); head.u32() != kLongStartCode || head.u8() >> 1 != kVpsType) return std::nullopt;
 
     std::array<uint8_t, kFieldsSize> rbsp;
-    ByteCursor vps(read_rbsp(bytes.subspan(kStartCodeSize), rbsp));
+    ByteCursor vps(read_rbsp_bits(bytes.subspan(kStartCodeSize), rbsp));
     vps.skip(2);
     const uint16_t layers = vps.u16();
     const bool has_only_base_layer = (layers >> 4 & 0xFF) == 0xC0;

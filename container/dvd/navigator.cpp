@@ -68,7 +68,7 @@ void Navigator::leave_finished_unit(Reader& reader, int64_t last_byte) {
     // An angle's last unit names a successor beyond any disc.
     const int64_t next_unit = std::exchange(next_unit_, common::kNoPosition);
     if (next_unit > reader.position() && next_unit <= last_byte)
-        reader.skip(static_cast<size_t>(next_unit - reader.position()));
+        reader.skip_bytes(static_cast<size_t>(next_unit - reader.position()));
 }
 
 void Navigator::leave_cell() {

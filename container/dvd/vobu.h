@@ -25,7 +25,7 @@ template <typename Accept>
 std::optional<SystemPacket> find_packet(Reader& reader, int64_t first, int64_t last, Accept&& accept) {
     // Unlike a seek, a skip takes a position beyond the files for the end of the data.
     if (!go_to(reader, std::min(first, reader.position()))) return std::nullopt;
-    reader.skip(static_cast<size_t>(first - reader.position()));
+    reader.skip_bytes(static_cast<size_t>(first - reader.position()));
     while (const std::optional<SystemPacket> packet = peek_system_packet(reader, last)) {
         if (!packet->pack && accept(*packet)) return packet;
         packet->consume(reader);

@@ -24,14 +24,14 @@ public:
         return file_.open(name.view()) || host_.refuse("Unable to open file %s", name.printable().c_str());
     }
 
-    void close() override { file_.close(); }
+    void close_input_file() override { file_.close(); }
 
-    int64_t read(MutableBytes buffer) override {
+    int64_t read_input(MutableBytes buffer) override {
         const int64_t count = file_.read(buffer);
         return count > 0 ? count : kFailed;
     }
 
-    bool seek(int64_t offset) override { return file_.seek(offset); }
+    bool seek_input(int64_t offset) override { return file_.seek(offset); }
 
     // A block of this size is still in the processor's cache when it is taken apart.
     size_t block_size() const override { return 256 * common::kKiB; }
@@ -44,10 +44,10 @@ private:
 class HandleSource final : public ByteSource {
 public:
     HandleSource(const Host& host, const HandleCallbacks& callbacks) : host_(host), io_(callbacks) {}
-    ~HandleSource() override { close(); }
+    ~HandleSource() override { close_input_file(); }
 
     bool open(const Path& name) override {
-        close();
+        close_input_file();
         if (name.is_wide()) {
             if (!io_.openW) return host_.refuse("Invalid mp2_external_open_callbackW function pointer");
             handle_ = io_.openW(io_.context, wide_name(name));
@@ -58,17 +58,17 @@ public:
         return handle_ != kClosed || host_.refuse("Unable to open input file");
     }
 
-    void close() override {
+    void close_input_file() override {
         if (handle_ >= 0) io_.close(io_.context, handle_);
         handle_ = kClosed;
     }
 
-    int64_t read(MutableBytes buffer) override {
+    int64_t read_input(MutableBytes buffer) override {
         const int32_t answer = io_.read(io_.context, handle_, buffer.data(), static_cast<uint32_t>(buffer.size()));
         return answer == 0 && io_.empty_read_ends ? kEnded : checked_read(answer, buffer.size());
     }
 
-    bool seek(int64_t offset) override { return io_.seek(io_.context, handle_, offset) == 0; }
+    bool seek_input(int64_t offset) override { return io_.seek(io_.context, handle_, offset) == 0; }
 
 private:
     static constexpr int32_t kClosed = -1;
@@ -81,10 +81,10 @@ private:
 class ExternalIoSource final : public ByteSource {
 public:
     ExternalIoSource(const Host& host, const external_io_settings& callbacks) : host_(host), io_(callbacks) {}
-    ~ExternalIoSource() override { close(); }
+    ~ExternalIoSource() override { close_input_file(); }
 
     bool open(const Path& name) override {
-        close();
+        close_input_file();
         if (name.is_wide()) {
             if (!io_.pfn_kv_external_openW) return host_.refuse("Invalid pfn_kv_external_openW function pointer");
             is_open_ = io_.pfn_kv_external_openW(io_.context, wide_name(name), &handle_) == 0;
@@ -95,16 +95,16 @@ public:
         return is_open_;
     }
 
-    void close() override {
+    void close_input_file() override {
         if (std::exchange(is_open_, false)) io_.pfn_kv_external_close(io_.context, &handle_);
     }
 
-    int64_t read(MutableBytes buffer) override {
+    int64_t read_input(MutableBytes buffer) override {
         const auto length = static_cast<uint32_t>(buffer.size());
         return checked_read(io_.pfn_kv_external_read(io_.context, handle_, buffer.data(), length), length);
     }
 
-    bool seek(int64_t offset) override { return io_.pfn_kv_external_seek(io_.context, handle_, offset) == 0; }
+    bool seek_input(int64_t offset) override { return io_.pfn_kv_external_seek(io_.context, handle_, offset) == 0; }
 
 private:
     const Host& host_;

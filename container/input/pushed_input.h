@@ -54,7 +54,7 @@ private:
             if (!window) return false;
             const bool shows_all = window->size() == pending();
             reader.lend(*window, position_, more_may_follow || !shows_all);
-            reader.skip(to_skip_);
+            reader.skip_bytes(to_skip_);
 
             const int64_t last_start = position_ + static_cast<int64_t>(pending() - min_pending);
             Step result = step();

@@ -28,7 +28,7 @@ bool Reader::seek(int64_t position) {
         failed_ = true;
         return host_.refuse("Unable to find position in file list");
     }
-    move_to(position);
+    jump_position(position);
     return true;
 }
 
@@ -45,7 +45,7 @@ void Reader::forget_source_position() {
 void Reader::sleep() {
     discard_buffer();
     buffer_ = {};
-    source_->close();
+    source_->close_input_file();
     source_position_.reset();
 }
 
@@ -62,10 +62,10 @@ void Reader::lend(common::Bytes window, int64_t position, bool more_may_follow) 
     window_position_ = position;
     more_may_be_pushed_ = more_may_follow;
     wanted_ = 0;
-    move_to(position);
+    jump_position(position);
 }
 
-void Reader::move_to(int64_t position) {
+void Reader::jump_position(int64_t position) {
     if (!files_) {
         begin_ = window_.data();
         end_ = begin_ + window_.size();
@@ -115,7 +115,7 @@ bool Reader::read_block(size_t at_least, int64_t limit) {
     const common::MutableBytes space = buffer_.bytes().subspan(static_cast<size_t>(end_ - begin_));
     const auto left_in_file = static_cast<size_t>(std::min(limit, (*files_)[file_index_].end()) - end_position_);
     const size_t size = std::min({std::max(at_least, source_->block_size()), space.size(), left_in_file});
-    const int64_t count = source_->read(space.first(size));
+    const int64_t count = source_->read_input(space.first(size));
     if (count <= 0) {
         failed_ = count == ByteSource::kFailed;
         source_position_ = common::kNoPosition;
@@ -134,7 +134,7 @@ bool Reader::position_source() {
     if ((!source_position_ || *index != file_index_) && !open_file_n(*index)) return false;
     if (source_position_ == end_position_) return true;
     source_position_ = common::kNoPosition;
-    return source_->seek(end_position_ - (*files_)[file_index_].start);
+    return source_->seek_input(end_position_ - (*files_)[file_index_].start);
 }
 
 bool Reader::open_file_n(size_t index) {

@@ -42,7 +42,7 @@ public:
     /// Moves over bytes that the last peek returned.
     void consume(size_t count) { cursor_ += count; }
     /// Moves on by any number of bytes. Going beyond the end of the data is no failure; there is just nothing to peek.
-    void skip(size_t count) { move_to(position() + static_cast<int64_t>(count)); }
+    void skip_bytes(size_t count) { jump_position(position() + static_cast<int64_t>(count)); }
     /// Moves to a position and forgets an earlier failure. Bytes that are still buffered are not read again.
     bool seek(int64_t position);
     /// Makes the next peek read from the source, whatever was buffered.
@@ -73,7 +73,7 @@ public:
     size_t wanted() const { return wanted_; }
 
 private:
-    void move_to(int64_t position);
+    void jump_position(int64_t position);
     void refill_buffer(size_t count);
     void make_room(size_t count);
     bool read_block(size_t at_least, int64_t limit);

@@ -90,7 +90,7 @@ int32_t mp2DemuxSeekTime(mp2dmux_instance_t* instance, mp2dmux_seek_settings* se
 int32_t mp2DemuxSleepParser(mp2dmux_instance_t* instance, int32_t parser) {
     return status(instance, [&] {
         parser_struct* found = instance->check_parser(parser);
-        if (found) found->reader.sleep();
+        if (found) found->sleep_parser();
         return found != nullptr;
     });
 }
@@ -98,7 +98,7 @@ int32_t mp2DemuxSleepParser(mp2dmux_instance_t* instance, int32_t parser) {
 int32_t mp2DemuxWakeParser(mp2dmux_instance_t* instance, int32_t parser) {
     return status(instance, [&] {
         parser_struct* found = instance->check_parser(parser);
-        return found && found->reader.wake();
+        return found && found->wake_parser();
     });
 }
 

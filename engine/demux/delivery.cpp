@@ -38,6 +38,28 @@ void push_or_queue(input_stream_struct& input, const au_struct& unit) {
         push_unit(input, unit, *frame);
 }
 
+void deliver_mvc_access_unit(input_stream_struct& view, const au_struct& unit) {
+    input_stream_struct* base = view.views.base;
+    (base ? view.queue : view.views.waiting).push_back(unit);
+    deliver_combined_views(base ? *base : view);
+}
+
+void estimate_es_video_pts(au_struct& unit) {
+    unit.pts = unit.timecode;
+}
+
+void estimate_es_audio_pts(const input_stream_struct& input, au_struct& unit) {
+    const stream_struct& stream = input.stream;
+    const int64_t frame_bytes = stream.format.frame_bytes;
+    if (unit.pts >= 0 || frame_bytes == 0) return;
+    auto frames = static_cast<double>(unit.file_pos - stream.extent.first_position) / static_cast<double>(frame_bytes);
+    if (input.parser.media.prefixed_ac3) {
+        const int64_t whole_frames = unit.file_pos / (frame_bytes + int64_t{container::kAc3PrefixSize});
+        frames = static_cast<double>(whole_frames);
+    }
+    unit.pts = common::truncated(frames * stream.cadence.audio_frame_duration);
+}
+
 bool lacks_index(const input_stream_struct& input) {
     return input.parser.media.index_in_use && input.stream.is_indexable() && !input.stream.index;
 }
@@ -95,31 +117,14 @@ void deliver_access_unit(input_stream_struct& input, const au_struct& published)
         estimate_es_pts(input, unit);
     }
 
-    if (input.views.base) {
-        input.queue.push_back(unit);
-        deliver_combined_views(*input.views.base);
-    } else if (!input.views.dependents.empty()) {
-        input.views.waiting.push_back(unit);
-        deliver_combined_views(input);
-    } else {
-        push_or_queue(input, unit);
-    }
+    if (input.views.base || !input.views.dependents.empty()) return deliver_mvc_access_unit(input, unit);
+    push_or_queue(input, unit);
 }
 
 void estimate_es_pts(const input_stream_struct& input, au_struct& unit) {
-    const Media& media = input.parser.media;
-    const stream_struct& stream = input.stream;
-    if (!media.is_elementary()) return;
-    if (stream.is_video()) unit.pts = unit.timecode;
-    if (!stream.is_audio() || unit.pts >= 0 || stream.format.frame_bytes == 0) return;
-
-    const int64_t frame_bytes = stream.format.frame_bytes;
-    auto frames = static_cast<double>(unit.file_pos - stream.extent.first_position) / static_cast<double>(frame_bytes);
-    if (media.prefixed_ac3) {
-        const int64_t whole_frames = unit.file_pos / (frame_bytes + int64_t{container::kAc3PrefixSize});
-        frames = static_cast<double>(whole_frames);
-    }
-    unit.pts = common::truncated(frames * stream.cadence.audio_frame_duration);
+    if (!input.parser.media.is_elementary()) return;
+    if (input.stream.is_video()) estimate_es_video_pts(unit);
+    if (input.stream.is_audio()) estimate_es_audio_pts(input, unit);
 }
 
 bool push_unit(input_stream_struct& input, const au_struct& unit, Bytes bytes) {

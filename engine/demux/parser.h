@@ -63,6 +63,10 @@ public:
     void forget_failure() { failed_ = false; }
     bool failed() const { return failed_; }
     bool ended() const { return ended_; }
+    /// A sleeping parser has no open file and no file buffer, but keeps its position and all that its streams hold.
+    void sleep_parser() { reader.sleep(); }
+    /// False when the file cannot be opened, which has been reported.
+    bool wake_parser() { return reader.wake(); }
     /// False when the parser sleeps, which is reported.
     bool check_awake() const { return !reader.is_asleep() || host.refuse("Sleep mode is active"); }
 

@@ -83,7 +83,7 @@ private:
         Bytes last_packet = input.transport.last_packet;
         bool has_payload = false;
         for (size_t count = 1;; ++count) {
-            has_payload |= take_packet(input, packet, std::exchange(last_packet, packet.bytes()));
+            has_payload |= parse_ts_packet(input, packet, std::exchange(last_packet, packet.bytes()));
             // Here a unit is likely to be complete, and it is not kept waiting.
             if (packet.payload_unit_start_indicator() || count == max_run) break;
             const std::optional<TsPacket> next = framer_.next_if(parser_.reader, parser_.stop_position, is_of_run);
@@ -96,7 +96,7 @@ private:
         return has_payload;
     }
 
-    bool take_packet(input_stream_struct& input, const TsPacket& packet, Bytes last_packet) {
+    bool parse_ts_packet(input_stream_struct& input, const TsPacket& packet, Bytes last_packet) {
         TransportState& state = input.transport;
         if (state.waits_for_unit_start && !packet.payload_unit_start_indicator()) return false;
         state.waits_for_unit_start = false;

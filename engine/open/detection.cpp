@@ -44,6 +44,7 @@ public:
 
 private:
     using Sniffer = container::Sniffed (*)(Reader&, const container::SniffOptions&);
+    using PacketSizeSearch = std::optional<size_t> (*)(Reader&, int64_t start, int64_t short_input_size);
 
     int64_t start() const { return media_.files.data_start; }
     int64_t limit() const { return options_.scan_size; }
@@ -80,13 +81,12 @@ private:
         return try_single_stream(container::sniff_elementary) || try_single_stream(sniff_vc1) ||
                (options_.h263_hint && try_single_stream(container::sniff_h263)) ||
                (container::starts_with_pack(reader_, start()) && try_packs(start())) ||
-               try_transport_stream(container::detect_ts_packet_size(reader_, start(), short_input_size())) ||
-               try_pva();
+               detect_transport_stream(container::detect_ts_packet_size) || try_pva();
     }
 
     bool scan() {
         return try_packs(container::scan_for_pack(reader_, start(), limit())) ||
-               try_transport_stream(container::scan_for_ts_packet_size(reader_, start(), short_input_size())) ||
+               detect_transport_stream(container::scan_for_ts_packet_size) ||
                (!awaits_more_packets() &&
                 (try_single_stream(container::scan_for_single_stream) || try_single_stream(container::sniff_h263)));
     }
@@ -112,7 +112,8 @@ private:
         return true;
     }
 
-    bool try_transport_stream(std::optional<size_t> packet_size) {
+    bool detect_transport_stream(PacketSizeSearch search) {
+        const std::optional<size_t> packet_size = search(reader_, start(), short_input_size());
         if (!packet_size) return false;
         has_streams_ = scan_transport_stream(host_, media_, reader_, *packet_size, options_);
         return true;

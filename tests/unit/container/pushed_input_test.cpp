@@ -44,7 +44,7 @@ TEST_F(PushedInputTest, CarriesASkipOverToLaterAnnouncements) {
         const common::Bytes bytes = reader.peek(1);
         if (bytes.empty()) return Step::end_of_data;
         seen.push_back(bytes[0]);
-        reader.skip(33);
+        reader.skip_bytes(33);
         return Step::done;
     };
     for (int piece = 0; piece < 4; ++piece) {

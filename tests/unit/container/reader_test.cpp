@@ -53,7 +53,7 @@ protected:
                 ASSERT_EQ(bytes[index], byte_at(position + index));
 
             const size_t step = random() % 700;
-            step <= bytes.size() ? reader.consume(step) : reader.skip(step);
+            step <= bytes.size() ? reader.consume(step) : reader.skip_bytes(step);
             position += static_cast<int64_t>(step);
             if (random() % 8 == 0) {
                 reader.sleep();
