@@ -76,7 +76,7 @@ struct bufstream {
     /// An output takes `count` bytes, which it must not change or keep a pointer to, and returns `count`; any other
     /// result fails the delivery. An index being loaded reads up to `count` bytes into `bytes` and returns how many.
     uint32_t (*copy_bytes)(bufstream* bs, uint8_t* bytes, uint32_t count);
-    /// An output is asked once, when it is added, and its answer chooses the delivery: see mp2DemuxAddStream and
+    /// An output is asked when it is added, and its answer chooses the delivery: see mp2DemuxAddStream and
     /// mpegDemuxAddStream. An input answers with the largest number of bytes that may be requested at once.
     int32_t (*chunk_size)(bufstream* bs);
     /// Passes the record of `size` bytes that `id` (KV_INFO_*) stands for. `offset` is always 0. Returns 0 on success;

@@ -88,7 +88,7 @@ typedef struct mp2dmux_settings {
     /// The size in bytes of the input behind the five callbacks.
     int64_t external_file_size;
     uint8_t reserved0[1];
-    /// Non-zero: Open neither reads nor builds an index.
+    /// Non-zero: Open neither reads nor builds an index, nor reads the end of the input. Durations stay unknown.
     uint8_t skip_index;
     /// Non-zero: Open does not read the end of the input. Durations stay unknown, and a time seek can only go to the
     /// start.
@@ -96,7 +96,8 @@ typedef struct mp2dmux_settings {
     uint8_t reserved1[1];
     /// KV_INDEX_POLICY_*: what Open does when the input's time stamps call for an index and none was given.
     uint8_t index_policy;
-    /// Non-zero: Open reads or builds an index for every input, whatever `index_policy` says.
+    /// Non-zero: Open reads or builds an index whatever the time stamps and `index_policy` say, unless `skip_index` is
+    /// set or the input is an IFO file.
     uint8_t index_in_use;
     /// How many I pictures beyond 2 Open looks at in each video stream.
     uint8_t extra_video_units;
@@ -294,8 +295,8 @@ typedef struct mp2dmux_parser_settings {
     /// The bytes of the parser's file buffer; 0 selects 16 MiB, or 256 KiB for an input opened through an IFO file.
     uint32_t file_buffer_size;
     uint8_t reserved0[24];
-    /// Non-zero delivers units as MP4 files store them: H.264 with a big-endian length in place of each four-byte start
-    /// code and without parameter sets, AAC without its ADTS header.
+    /// Non-zero delivers units as MP4 files store them: H.264 with a big-endian length in place of each start code
+    /// and without parameter sets, AAC without its ADTS header.
     uint8_t sample_format_output;
     /// Non-zero turns DVD LPCM, HDMV LPCM and AES3 PCM into interleaved little-endian samples.
     uint8_t pcm_conversion;
@@ -314,9 +315,10 @@ typedef struct mp2dmux_stream_settings {
     bufstream* output;
     /// Non-zero: the host fetches each unit through the output's `exchange_info`.
     uint8_t pull;
-    /// Non-zero delivers an H.264 base view together with its dependent views, as one unit.
+    /// Non-zero delivers an H.264 base view together with its dependent views, as one unit. It has no effect with
+    /// `pes_output` or `unparsed`.
     uint8_t mvc_combine;
-    /// Program and transport streams: non-zero delivers PES packets, headers included.
+    /// Program and transport streams: non-zero delivers PES packets, headers included, and converts nothing.
     uint8_t pes_output;
     /// Non-zero delivers the payload in pieces as it comes, not cut into access units.
     uint8_t unparsed;
@@ -402,7 +404,8 @@ KV_DEMUX_ASSERT_SIZE(mp2dmux_ts_packet_info_struct, 524);
 typedef struct mp2dmux_psi_callback_settings {
     /// The parser whose packets are reported; not read in streaming mode.
     int32_t parser;
-    /// The PID. In a program stream, a stream_id: the payload of its packets is reported when no output takes them.
+    /// The PID. In a program stream, the stream_id of packets without a PES header, such as the map (0xBC): their
+    /// payload goes to `data_callback` when `flags` is 0 and no output takes them.
     uint32_t pid;
     /// Receives the bytes of each packet, which last until it returns.
     void (*data_callback)(void* context, const uint8_t* bytes, int32_t length);
