@@ -145,14 +145,16 @@ private:
         if (input && !input->pes_output && parser_.media.pes_only && is_video_id(stream_id) &&
             (!has_length || parser_.media.unbounded_video))
             return begin_unbounded(packet);
+        const bool has_substreams = stream_id == kPrivateStream1 && parser_.media.has_dvd_substreams();
+        // A host that takes whole packets judges their headers itself.
+        if (input && input->pes_output && has_length && !has_substreams) return send(input, packet, 0);
         if (!has_mpeg2_marker(packet.bytes)) return Outcome::false_start;
         if (!input) return Outcome::skipped;
 
         const std::optional<PesHeader> header = parse_mpeg2_pes_header(packet.bytes);
         if (!header) return Outcome::false_start;
         const int64_t pts = parser_.on_time_line(header->pts, packet.position);
-        if (stream_id != kPrivateStream1 || !parser_.media.has_dvd_substreams())
-            return send(input, packet, header->size, pts);
+        if (!has_substreams) return send(input, packet, header->size, pts);
         if (header->size == packet.bytes.size()) return Outcome::skipped;
         input = parser_.streams.find_input_stream_by_substream(stream_id, packet.bytes[header->size]);
         return send(input, packet, header->size + 1, pts);

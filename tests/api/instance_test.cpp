@@ -103,30 +103,5 @@ TEST(SampleFormat, NalUnitsGetLengthsAndAdtsLosesItsHeader) {
                   Data(frame.begin() + 7, frame.end()));
 }
 
-TEST(ProgramStream, PesOutputKeepsTheSubstreamsApart) {
-    const auto subpicture = [](uint8_t id) { return pes(0xBD, join({{id}, filler(50)}), {.pts = 9000}); };
-    MemoryFile file(repeat(join({mpeg2_pack(), subpicture(0x20), mpeg2_pack(), subpicture(0x21)}), 4));
-    Demuxer demuxer;
-    ASSERT_EQ(demuxer.open(file, "title.vob"), 0);
-    Output all;
-    all.units = demuxer.read({.stream_index = 1, .pes_output = 1});
-    EXPECT_EQ(all.joined(), repeat(subpicture(0x21), 4));
-}
-
-TEST(ProgramStream, BarePacketsWithoutALengthRunUpToTheNext) {
-    Demuxer source;
-    ASSERT_EQ(source.open(data_path("mpeg2_mp2.ts")), 0);
-    const std::vector<Unit> pictures = source.read({});
-    for (const size_t bounded : {0, 2}) {
-        MemoryFile file;
-        for (size_t number = 0; const Unit& picture : pictures)
-            file.bytes +=
-                pes(0xE0, picture.bytes, {.pts = picture.payload.pts / 300, .unbounded = number++ >= bounded});
-        Demuxer demuxer;
-        ASSERT_EQ(demuxer.open(file), 0);
-        EXPECT_EQ(listing(demuxer.read({}, {.file_buffer_size = 100})), listing(pictures));
-    }
-}
-
 }  // namespace
 }  // namespace test

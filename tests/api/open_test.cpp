@@ -1,6 +1,8 @@
 // What Open finds out by reading the streams: frame rates, pulldown, durations, and whether it takes an index.
 #include <gtest/gtest.h>
 
+#include "tests/support/audio_writer.h"
+#include "tests/support/h264_writer.h"
 #include "tests/support/j2k_writer.h"
 #include "tests/support/recording.h"
 
@@ -67,6 +69,36 @@ TEST(Open, NeedsAnIndexOnlyWhereTheTimeStampsBreak) {
         EXPECT_EQ((demuxer.file_info().flags & KV_FILE_INDEXED) != 0, starts_over);
         EXPECT_EQ(int64_t{demuxer.format(0).first_pts}, Recording::kFirstTime);
         EXPECT_EQ(int64_t{demuxer.format(0).duration}, 480 * kFramePeriod);
+    }
+}
+
+TEST(Open, CountsTheFramesOfAvcIntraByTheirSize) {
+    using namespace h264;
+    const Sps sps{.profile = 122, .constraints = 0x10, .level = 41, .chroma_format = 2, .bit_depth_minus8 = 2};
+    Data frame = join({delimiter(), idr_slice()});
+    frame.resize(284'160, 0x55);
+    for (const size_t missing : {0, 1}) {
+        MemoryFile file(join({padded(join({sps.data(), Pps{}.data()}), 512), repeat(frame, 5)}));
+        file.bytes.resize(file.bytes.size() - missing);
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(file), 0);
+        EXPECT_EQ((demuxer.file_info().flags & KV_FILE_INDEXED) != 0, missing != 0);
+        EXPECT_EQ(int64_t{demuxer.format(0).duration}, 5 * kFramePeriod);
+    }
+}
+
+TEST(Open, GuessesAFrameRateByThePicturesHeightAndThenNeedsAnIndex) {
+    using namespace h264;
+    // Cropping leaves 288 of the 480 lines.
+    const Sps ntsc{.time_scale = 0};
+    const Sps pal{.frames_only = false, .crop = {0, 0, 0, 48}, .time_scale = 0};
+    for (const auto& [sps, period] : {std::pair(ntsc, 333'667), std::pair(pal, 400'000)}) {
+        const Slice slice{.type = kI, .idr = true, .structure = sps.frames_only ? kProgressive : kFrame};
+        MemoryFile file(repeat(join({delimiter(), sps.data(), Pps{}.data(), slice.data()}), 5));
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(file), 0);
+        EXPECT_EQ(int64_t{demuxer.format(0).format_block->video.frame_period}, period);
+        EXPECT_NE(demuxer.file_info().flags & KV_FILE_INDEXED, 0U);
     }
 }
 

@@ -1,6 +1,7 @@
 // Transport streams that no encoder here writes: odd packets, losses, sections, clocks and the packet callbacks.
 #include <gmock/gmock.h>
 
+#include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/ts_writer.h"
 
@@ -13,14 +14,9 @@ constexpr uint16_t kAudioPid = 0x100;
 constexpr uint16_t kCuePid = 0x101;
 constexpr int64_t kFrameTime = 2160;
 
-/// A frame of MPEG-1 layer II at 48 kHz and 32 kbit/s.
-Data audio_frame(uint8_t content) {
-    return join({{0xFF, 0xFD, 0x14, 0xC0}, Data(92, content)});
-}
-
 Data audio_pes(uint8_t number, PesOptions options = {}) {
     options.pts = 90000 + number * kFrameTime;
-    return pes(0xC0, audio_frame(number), options);
+    return pes(0xC0, layer2_frame(number), options);
 }
 
 class Transport : public testing::Test {
@@ -40,7 +36,7 @@ protected:
     void expect_frames(const std::vector<Unit>& units, uint8_t count) {
         ASSERT_EQ(units.size(), count);
         for (uint8_t number = 0; number < count; ++number) {
-            EXPECT_EQ(units[number].bytes, audio_frame(number));
+            EXPECT_EQ(units[number].bytes, layer2_frame(number));
             EXPECT_EQ(int64_t{units[number].payload.pts}, (90000 + number * kFrameTime) * 300);
         }
     }

@@ -17,6 +17,11 @@ inline Data swap_byte_pairs(Data data) {
     return data;
 }
 
+/// A frame of MPEG-1 layer II at 48 kHz and 32 kbit/s.
+inline Data layer2_frame(uint8_t content) {
+    return join({{0xFF, 0xFD, 0x14, 0xC0}, Data(92, content)});
+}
+
 /// 5.1 channels at 48 kHz and 32 kbit/s: 128 bytes.
 inline Data ac3_frame() {
     BitWriter header;
