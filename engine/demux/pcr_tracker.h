@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "container/mpeg/ts_packet.h"
 #include "engine/media.h"
 
@@ -30,7 +32,8 @@ public:
     /// The clock at the packet that was tracked last.
     parser_manager::PacketClock clock() const {
         if (last_pcr_ >= 0) return {last_pcr_, false};
-        const pcr_state_struct* state = state_by_pid_[last_pid_];
+        if (!last_pid_) return {kNoTime, false};
+        const pcr_state_struct* state = state_by_pid_[*last_pid_];
         return {state ? static_cast<int64_t>(std::min(state->current, kLatestClock)) : kNoTime, true};
     }
 
@@ -52,7 +55,8 @@ private:
     common::HostVector<const pcr_state_struct*> state_by_pid_;
     /// 0 while it is unknown, and after the clock has gone back.
     double ticks_per_packet_ = 0;
-    uint16_t last_pid_ = container::kNullPid;
+    /// None before the first packet.
+    std::optional<uint16_t> last_pid_;
     int64_t last_pcr_ = kNoTime;
 };
 
