@@ -57,7 +57,8 @@ bool open_play_list(const Setup& setup, Media& media, platform::PathView name) {
 
 OpenResult open_input(const Setup& setup, Media& media, Indexer& indexer, platform::PathView name, bufstream* index) {
     media.kind = kind_of(name);
-    media.index_in_use = setup.settings.index_in_use != 0;
+    // Opening a DVD neither reads nor builds an index, so its seeks must not count on one.
+    media.index_in_use = setup.settings.index_in_use != 0 && media.kind != InputKind::ifo;
     if (media.kind == InputKind::ifo)
         return open_ifo(setup, media, name, file_sizer(setup)) && gather_ifo_stream_info(setup, media) ? opened
                                                                                                        : failed;

@@ -161,6 +161,7 @@ TEST(Dvd, EachAngleHasExactlyItsOwnFrames) {
     const std::string ifo = disc.write(title_set_ifo({{.cells = {before, block[0], block[1], block[2], after}}}), 16);
 
     Demuxer plain, indexed;
+    plain.settings.index_in_use = 1;  // Has no effect on an IFO file.
     ASSERT_EQ(plain.open(ifo) + indexed.open(ifo), 0);
     ASSERT_EQ(mp2DemuxCreateIndex(indexed.instance()), 0);
     EXPECT_EQ(uint32_t{plain.program_info().angle_count}, 3U);
