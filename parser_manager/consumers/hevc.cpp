@@ -45,7 +45,7 @@ void demux_mp2_CEventConsumerHEVC::Notify(const SPL::StreamStateHelper& source) 
         case E_HEVCStreamState::slice: OnSlice(event.GetHeader<THEVCHdrSlice>(), position); break;
         case E_HEVCStreamState::vps:
         case E_HEVCStreamState::pps:
-        case E_HEVCStreamState::access_unit_delimiter: OnLeadingNalUnit(position); break;
+        case E_HEVCStreamState::access_unit_delimiter: CloseUnitBefore(position); break;
     }
 }
 
@@ -57,27 +57,22 @@ void demux_mp2_CEventConsumerHEVC::Reset() {
     structure_ = PictureStructure::frame;
 }
 
-void demux_mp2_CEventConsumerHEVC::OnLeadingNalUnit(int64_t position) {
-    NoteHeader(position);
-    EmitAccessUnit(position);
-}
-
 void demux_mp2_CEventConsumerHEVC::OnSps(const THEVCHdrSPS& sps, int64_t position) {
-    OnLeadingNalUnit(position);
+    CloseUnitBefore(position);
     pending_flags_ |= AU_SEQUENCE_START;
     TakeFrameRate(sps);
 }
 
 void demux_mp2_CEventConsumerHEVC::OnSei(const THEVCHdrSEI& sei, int64_t position) {
     if (sei.nal_unit_type != NalType::prefix_sei) return;
-    OnLeadingNalUnit(position);
+    CloseUnitBefore(position);
     if (sei.Has(SPL_NAL::kRecoveryPoint)) recovery_point_pending_ = true;
     if (sei.Has(SPL_NAL::kPicTiming)) structure_ = StructureOf(sei.pic_timing.pic_struct);
 }
 
 void demux_mp2_CEventConsumerHEVC::OnSlice(const THEVCHdrSlice& slice, int64_t position) {
     if (!slice.first_slice_segment_in_pic_flag) return;
-    OnLeadingNalUnit(position);
+    CloseUnitBefore(position);
     ComputePoc(poc_, slice);
     slice_ = slice;
     picture_header_position_ = position;

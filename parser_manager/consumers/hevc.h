@@ -19,8 +19,6 @@ public:
     void Reset() override;
 
 private:
-    /// For a NAL unit that begins an access unit when it follows a picture.
-    void OnLeadingNalUnit(int64_t position);
     void OnSps(const SPL_HEVC::THEVCHdrSPS& sps, int64_t position);
     void OnSei(const SPL_HEVC::THEVCHdrSEI& sei, int64_t position);
     void OnSlice(const SPL_HEVC::THEVCHdrSlice& slice, int64_t position);

@@ -1,12 +1,10 @@
 #include "spl/h264/nal_unit.h"
 
-#include "spl/nal/rbsp.h"
-
 namespace SPL_H264 {
 
 bool H264HdrNU::Parse(common::Bytes unit) {
     using enum NalType;
-    if (!HasNalHeader(unit)) return Wait();
+    if (!SPL_NAL::HasNalHeader(unit)) return Wait();
     const SPL::BitstreamReader reader = ReadNalHeader(unit);
     const NalType type = NalTypeOf(unit);
     const bool is_known = (type >= slice && type <= subset_sps) || type == auxiliary_slice || type == slice_extension;

@@ -3,6 +3,7 @@
 
 #include "spl/base/header.h"
 #include "spl/h264/scanner.h"
+#include "spl/nal/rbsp.h"
 
 namespace SPL_H264 {
 
@@ -26,7 +27,7 @@ enum class NalType : uint8_t {
 };
 
 constexpr NalType NalTypeOf(common::Bytes unit) {
-    return static_cast<NalType>(unit[StartCodeLength(unit)] & 0x1F);
+    return static_cast<NalType>(unit[SPL_NAL::StartCodeLength(unit)] & 0x1F);
 }
 
 /// By itself, any NAL unit of a type that a stream of one or more views is made of.

@@ -9,6 +9,7 @@ namespace SPL_H264 {
 namespace {
 
 using SPL::BitstreamReader;
+using SPL_NAL::SkipExpGolombCodes;
 
 bool StatesSampleFormat(Profile profile) {
     using enum Profile;
@@ -29,13 +30,9 @@ void SkipScalingMatrix(BitstreamReader& reader, ChromaFormat chroma_format) {
         if (reader.ReadFlag()) SkipScalingList(reader, i < kSmallListCount ? 4 * 4 : 8 * 8);
 }
 
-void SkipCodes(BitstreamReader& reader, uint32_t count) {
-    while (count-- > 0) reader.ReadUE();
-}
-
 void SkipBitstreamRestriction(BitstreamReader& reader) {
-    reader.SkipBits(1);    // motion_vectors_over_pic_boundaries_flag
-    SkipCodes(reader, 6);  // max_bytes_per_pic_denom to max_dec_frame_buffering
+    reader.SkipBits(1);             // motion_vectors_over_pic_boundaries_flag
+    SkipExpGolombCodes(reader, 6);  // max_bytes_per_pic_denom to max_dec_frame_buffering
 }
 
 void SkipSliceGroupMap(BitstreamReader& reader, uint32_t num_slice_groups_minus1) {
@@ -43,9 +40,9 @@ void SkipSliceGroupMap(BitstreamReader& reader, uint32_t num_slice_groups_minus1
     constexpr uint32_t kMaxMapUnits = 1 << 20;
 
     switch (reader.ReadUE(kExplicit)) {
-        case kInterleaved: SkipCodes(reader, num_slice_groups_minus1 + 1); break;
+        case kInterleaved: SkipExpGolombCodes(reader, num_slice_groups_minus1 + 1); break;
         case kDispersed: break;
-        case kForeground: SkipCodes(reader, 2 * num_slice_groups_minus1); break;
+        case kForeground: SkipExpGolombCodes(reader, 2 * num_slice_groups_minus1); break;
         case kExplicit:
             reader.SkipBits(uint64_t{reader.ReadUE(kMaxMapUnits - 1) + 1} * std::bit_width(num_slice_groups_minus1));
             break;

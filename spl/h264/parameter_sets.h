@@ -5,6 +5,7 @@
 
 #include "spl/h264/nal_unit.h"
 #include "spl/nal/parameter_set_store.h"
+#include "spl/nal/picture.h"
 #include "spl/nal/vui.h"
 
 namespace SPL_H264 {
@@ -26,7 +27,7 @@ enum class Profile : uint8_t {
     high_444 = 244,
 };
 
-enum class ChromaFormat : uint8_t { monochrome, yuv420, yuv422, yuv444 };
+using SPL_NAL::ChromaFormat;
 
 /// hrd_parameters (E.1.2).
 struct HrdParameters {

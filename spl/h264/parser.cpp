@@ -5,7 +5,7 @@
 namespace SPL_H264 {
 
 SPL::BaseEvent* H264ParserConsumer::OnUnit(int64_t position, common::Bytes unit) {
-    if (!HasNalHeader(unit)) return &need_more_data_;
+    if (!SPL_NAL::HasNalHeader(unit)) return &need_more_data_;
     switch (NalTypeOf(unit)) {
         case NalType::slice:
         case NalType::idr_slice:

@@ -23,7 +23,7 @@ bool H264StreamDescriptor::Probe(common::Bytes window, bool strict) {
 }
 
 bool H264StreamDescriptor::OnUnit(common::Bytes window, common::Bytes unit) {
-    if (!HasNalHeader(unit)) return false;
+    if (!SPL_NAL::HasNalHeader(unit)) return false;
     const NalType type = NalTypeOf(unit);
     // The start codes of other formats pass for parameter sets now and then, but not for all that lies in between.
     if (awaited_ >= Awaited::end_of_headers && !H264HdrNU().Parse(unit)) {

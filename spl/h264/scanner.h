@@ -17,14 +17,4 @@ struct H264Parser : SPL::BaseParserSimple<H264Parser> {
     }
 };
 
-/// 3 or 4, for a unit that the scanner found.
-constexpr size_t StartCodeLength(common::Bytes unit) {
-    return unit[2] == 1 ? 3 : 4;
-}
-
-/// Whether a unit that the scanner found has more than its start code.
-constexpr bool HasNalHeader(common::Bytes unit) {
-    return unit.size() > StartCodeLength(unit);
-}
-
 }  // namespace SPL_H264

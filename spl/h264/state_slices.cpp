@@ -55,9 +55,7 @@ uint32_t H264StateSlices::CountByLsb(const H264HdrSlice& slice) {
     if (slice.IsIdr()) prev_pic_order_cnt_msb_ = prev_pic_order_cnt_lsb_ = 0;
     const uint32_t max_lsb = uint32_t{16} << slice.sps->log2_max_pic_order_cnt_lsb_minus4;
     const uint32_t lsb = slice.pic_order_cnt_lsb;
-    uint32_t msb = prev_pic_order_cnt_msb_;
-    if (lsb + max_lsb / 2 <= prev_pic_order_cnt_lsb_) msb += max_lsb;
-    if (lsb > prev_pic_order_cnt_lsb_ + max_lsb / 2) msb -= max_lsb;
+    const uint32_t msb = SPL_NAL::PicOrderCntMsbOf(lsb, max_lsb, prev_pic_order_cnt_lsb_, prev_pic_order_cnt_msb_);
     if (slice.nal_ref_idc != 0) {
         prev_pic_order_cnt_msb_ = msb;
         prev_pic_order_cnt_lsb_ = lsb;

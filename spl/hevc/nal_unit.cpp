@@ -1,7 +1,5 @@
 #include "spl/hevc/nal_unit.h"
 
-#include "spl/nal/rbsp.h"
-
 namespace SPL_HEVC {
 
 using SPL::BitstreamReader;

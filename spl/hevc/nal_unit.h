@@ -2,7 +2,7 @@
 #pragma once
 
 #include "spl/base/header.h"
-#include "spl/h264/scanner.h"
+#include "spl/nal/rbsp.h"
 
 namespace SPL_HEVC {
 
@@ -24,7 +24,7 @@ enum class NalType : uint8_t {
 };
 
 constexpr NalType NalTypeOf(common::Bytes unit) {
-    return static_cast<NalType>(unit[SPL_H264::StartCodeLength(unit)] >> 1 & 0x3F);
+    return static_cast<NalType>(unit[SPL_NAL::StartCodeLength(unit)] >> 1 & 0x3F);
 }
 
 constexpr bool IsSliceSegment(NalType type) {

@@ -9,6 +9,7 @@ namespace {
 
 using common::Bytes;
 using SPL::BitstreamReader;
+using SPL_NAL::SkipExpGolombCodes;
 
 /// max_sub_layers_minus1, and the temporal_id_nesting_flag that a single sub-layer must have.
 uint32_t ReadMaxSubLayersMinus1(BitstreamReader& reader) {
@@ -23,10 +24,6 @@ hevc_sub_layer_ordering_t ReadSubLayerOrdering(BitstreamReader& reader, uint32_t
     for (uint32_t i = for_each_sub_layer ? 0 : max_sub_layers_minus1; i <= max_sub_layers_minus1; ++i)
         ordering = {reader.ReadUE(), reader.ReadUE(), reader.ReadUE()};
     return ordering;
-}
-
-void SkipExpGolombCodes(BitstreamReader& reader, uint32_t count) {
-    for (; count > 0 && reader.IsOk(); --count) reader.ReadUE();
 }
 
 // 7.3.4

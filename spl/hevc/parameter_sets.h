@@ -4,6 +4,7 @@
 #include "spl/hevc/nal_unit.h"
 #include "spl/hevc/vui.h"
 #include "spl/nal/parameter_set_store.h"
+#include "spl/nal/picture.h"
 
 namespace SPL_HEVC {
 
@@ -40,7 +41,7 @@ private:
     void ParseTiming(SPL::BitstreamReader& reader);
 };
 
-enum class ChromaFormat : uint8_t { monochrome, yuv420, yuv422, yuv444 };
+using SPL_NAL::ChromaFormat;
 
 struct PictureSize {
     uint32_t width = 0;

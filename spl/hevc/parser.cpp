@@ -9,7 +9,7 @@ void HEVCParserConsumer::ImportParameterSets(const HEVCStreamDescriptor& probe) 
 }
 
 SPL::BaseEvent* HEVCParserConsumer::OnUnit(int64_t position, common::Bytes unit) {
-    if (!SPL_H264::HasNalHeader(unit)) return &need_more_data_;
+    if (!SPL_NAL::HasNalHeader(unit)) return &need_more_data_;
     switch (const NalType type = NalTypeOf(unit)) {
         case NalType::vps: return RecogniseSet(vps_, sets_.vps, position, unit);
         case NalType::sps: return RecogniseSet(sps_, sets_.sps, position, unit);

@@ -50,14 +50,9 @@ void ComputePoc(hevc_poc_state_t& state, const THEVCHdrSlice& slice) {
     const uint32_t max_lsb = 1U << slice.log2_max_pic_order_cnt_lsb;
     const uint32_t lsb = slice.slice_pic_order_cnt_lsb;
     const uint32_t previous_lsb = state.previous % max_lsb;
-    uint32_t msb = state.previous - previous_lsb;
-    if (IsIrap(slice.nal_unit_type) && slice.nal_unit_type < NalType::cra) {
-        msb = 0;
-    } else if (lsb < previous_lsb && previous_lsb - lsb >= max_lsb / 2) {
-        msb += max_lsb;
-    } else if (lsb > previous_lsb && lsb - previous_lsb > max_lsb / 2) {
-        msb -= max_lsb;
-    }
+    const bool starts_over = IsIrap(slice.nal_unit_type) && slice.nal_unit_type < NalType::cra;
+    const uint32_t msb =
+        starts_over ? 0 : SPL_NAL::PicOrderCntMsbOf(lsb, max_lsb, previous_lsb, state.previous - previous_lsb);
     state.pic_order_cnt = msb + lsb;
     if (slice.IsIdr() || IsOrderCountAnchor(slice)) state.previous = state.pic_order_cnt;
 }

@@ -1,12 +1,11 @@
 #include "spl/nal/rbsp.h"
 
 #include "common/start_code.h"
-#include "spl/h264/scanner.h"
 
 namespace SPL_NAL {
 
 common::Bytes NalUnitOf(common::Bytes unit) {
-    const common::Bytes bytes = unit.subspan(SPL_H264::StartCodeLength(unit));
+    const common::Bytes bytes = unit.subspan(StartCodeLength(unit));
     size_t size = bytes.size();
     for (const size_t tail : {common::kStartCodeSize, common::kStartCodePrefixSize})
         if (bytes.size() >= tail && common::has_start_code_prefix(bytes.last(tail))) size = bytes.size() - tail;

@@ -5,6 +5,16 @@
 
 namespace SPL_NAL {
 
+/// 3 or 4, for a unit that the scanner found.
+constexpr size_t StartCodeLength(common::Bytes unit) {
+    return unit[2] == 1 ? 3 : 4;
+}
+
+/// Whether a unit that the scanner found has more than its start code.
+constexpr bool HasNalHeader(common::Bytes unit) {
+    return unit.size() > StartCodeLength(unit);
+}
+
 /// The NAL unit, from its header on, in a unit that the scanner found. The next start code is left out, and so is
 /// whatever may yet turn out to be a part of it, so that a header is never completed by bytes that are not its own.
 /// Empty while the header has not arrived.
@@ -13,6 +23,11 @@ common::Bytes NalUnitOf(common::Bytes unit);
 /// Reads a NAL unit's bytes in place, without their emulation prevention.
 inline SPL::BitstreamReader RbspReaderOf(common::Bytes nal_unit) {
     return SPL::BitstreamReader(nal_unit, SPL::BitstreamReader::Escaping::nal_unit);
+}
+
+/// Steps over fields that are ue(v) or se(v).
+inline void SkipExpGolombCodes(SPL::BitstreamReader& reader, uint32_t count) {
+    for (; count > 0 && reader.IsOk(); --count) reader.ReadUE();
 }
 
 }  // namespace SPL_NAL
