@@ -50,10 +50,15 @@ private:
         int64_t packet_file_pos;
     };
 
-    common::RingQueue<timestamp_entry_struct> timestamps_;
-    common::RingQueue<position_entry_struct> positions_;
+    using TimestampList = common::RingQueue<timestamp_entry_struct>;
+    using PositionMapList = common::RingQueue<position_entry_struct>;
+    /// Stream positions.
+    using MarkerList = common::RingQueue<int64_t>;
+
+    TimestampList timestamps_;
+    PositionMapList positions_;
     PrivateHeaderList private_headers_;
-    common::RingQueue<int64_t> markers_;
+    MarkerList markers_;
     position_entry_struct last_position_{};
 };
 

@@ -39,13 +39,13 @@ void demux_mp2_CEventConsumerHEVC::InitFromDescriptor(const HEVCStreamDescriptor
 void demux_mp2_CEventConsumerHEVC::Notify(const SPL::StreamStateHelper& source) {
     const SPL::BaseEvent& event = source.GetCurrentEvent();
     const int64_t position = event.GetPosition();
-    switch (event.GetState<E_HEVCStreamState>()) {
-        case E_HEVCStreamState::sps: OnSps(*event.GetHeader<const THEVCHdrSPS*>(), position); break;
-        case E_HEVCStreamState::sei: OnSei(event.GetHeader<THEVCHdrSEI>(), position); break;
-        case E_HEVCStreamState::slice: OnSlice(event.GetHeader<THEVCHdrSlice>(), position); break;
-        case E_HEVCStreamState::vps:
-        case E_HEVCStreamState::pps:
-        case E_HEVCStreamState::access_unit_delimiter: CloseUnitBefore(position); break;
+    switch (event.GetState<_tagEventHEVCStreamState>()) {
+        case _tagEventHEVCStreamState::sps: OnSps(*event.GetHeader<const THEVCHdrSPS*>(), position); break;
+        case _tagEventHEVCStreamState::sei: OnSei(event.GetHeader<THEVCHdrSEI>(), position); break;
+        case _tagEventHEVCStreamState::slice: OnSlice(event.GetHeader<THEVCHdrSlice>(), position); break;
+        case _tagEventHEVCStreamState::vps:
+        case _tagEventHEVCStreamState::pps:
+        case _tagEventHEVCStreamState::access_unit_delimiter: CloseUnitBefore(position); break;
     }
 }
 

@@ -54,7 +54,7 @@ void SkipSliceGroupMap(BitstreamReader& reader, uint32_t num_slice_groups_minus1
 
 }  // namespace
 
-void HrdParameters::Read(BitstreamReader& reader) {
+void HrdParameters::ParseHrd(BitstreamReader& reader) {
     present = reader.ReadFlag();
     if (!present) return;
     cpb_cnt_minus1 = reader.ReadUE(kMaxCpbCount - 1);
@@ -67,7 +67,7 @@ void HrdParameters::Read(BitstreamReader& reader) {
     time_offset_length = reader.ReadBits(5);
 }
 
-void VuiParameters::Read(BitstreamReader& reader) {
+void VuiParameters::ParseVui(BitstreamReader& reader) {
     VuiHead::Read(reader);
     timing_info_present_flag = reader.ReadFlag();
     if (timing_info_present_flag) {
@@ -75,8 +75,8 @@ void VuiParameters::Read(BitstreamReader& reader) {
         time_scale = reader.ReadBits(32);
         fixed_frame_rate_flag = reader.ReadFlag();
     }
-    nal_hrd.Read(reader);
-    vcl_hrd.Read(reader);
+    nal_hrd.ParseHrd(reader);
+    vcl_hrd.ParseHrd(reader);
     if (nal_hrd.present || vcl_hrd.present) low_delay_hrd_flag = reader.ReadFlag();
     pic_struct_present_flag = reader.ReadFlag();
     bitstream_restriction_flag = reader.ReadFlag();
@@ -105,7 +105,7 @@ void H264HdrSeqParSet::ReadData(BitstreamReader& reader) {
     max_num_ref_frames = reader.ReadUE();
     reader.SkipBits(1);  // gaps_in_frame_num_value_allowed_flag
     ReadFrameSize(reader);
-    if (reader.ReadFlag()) vui.Read(reader);
+    if (reader.ReadFlag()) vui.ParseVui(reader);
 }
 
 void H264HdrSeqParSet::ReadSampleFormat(BitstreamReader& reader) {

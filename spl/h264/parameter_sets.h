@@ -40,7 +40,7 @@ struct HrdParameters {
     };
 
     /// Reads the flag that says whether the parameters are there, too.
-    void Read(SPL::BitstreamReader& reader);
+    void ParseHrd(SPL::BitstreamReader& reader);
     bool present = false;
     uint32_t cpb_cnt_minus1 = 0;
     uint32_t bit_rate_scale = 0;
@@ -54,7 +54,7 @@ struct HrdParameters {
 
 /// vui_parameters (E.1.1), up to bitstream_restriction_flag.
 struct VuiParameters : SPL_NAL::VuiHead {
-    void Read(SPL::BitstreamReader& reader);
+    void ParseVui(SPL::BitstreamReader& reader);
     /// Ticks of the stream's clock a second, of which a frame lasts two; 0 when not stated.
     double GetTickRate() const { return num_units_in_tick != 0 ? 1.0 * time_scale / num_units_in_tick : 0; }
     double GetFrameRate() const { return GetTickRate() / 2; }

@@ -96,7 +96,7 @@ bool THEVCHdrSPS::Parse(Bytes unit) {
     SkipCodingTools(reader);
     const bool vui_parameters_present_flag = reader.ReadFlag();
     if (!reader.IsOk()) return Conclude(reader);
-    if (vui_parameters_present_flag) vui.Read(reader, sps_max_sub_layers_minus1);
+    if (vui_parameters_present_flag) vui.ParseVui(reader, sps_max_sub_layers_minus1);
     return reader.RanOut() ? Wait() : Accept();
 }
 

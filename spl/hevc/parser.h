@@ -11,7 +11,7 @@ namespace SPL_HEVC {
 class HEVCStreamDescriptor;
 
 /// The header of a parameter set's event is a pointer to the stored set.
-enum class E_HEVCStreamState : uint8_t { vps, sps, pps, sei, access_unit_delimiter, slice };
+enum class _tagEventHEVCStreamState : uint8_t { vps, sps, pps, sei, access_unit_delimiter, slice };
 
 /// Keeps its parameter sets over a reset. Slices and SEI count once there is a set of each kind.
 class HEVCParserConsumer : public SPL::BaseParserConsumer {
@@ -24,15 +24,15 @@ private:
     bool HasAllKindsOfSets() const { return !sets_.vps.IsEmpty() && !sets_.sps.IsEmpty() && !sets_.pps.IsEmpty(); }
 
     ParameterSets sets_;
-    SPL::BaseEventParser<const THEVCHdrVPS*> vps_{E_HEVCStreamState::vps};
-    SPL::BaseEventParser<const THEVCHdrSPS*> sps_{E_HEVCStreamState::sps};
-    SPL::BaseEventParser<const THEVCHdrPPS*> pps_{E_HEVCStreamState::pps};
-    SPL::BaseEventParser<THEVCHdrSEI> sei_{E_HEVCStreamState::sei};
-    SPL::BaseEventParser<THEVCHdrAUD> delimiter_{E_HEVCStreamState::access_unit_delimiter};
-    SPL::BaseEventParser<THEVCHdrSlice> slice_{E_HEVCStreamState::slice};
+    SPL::BaseEventParser<const THEVCHdrVPS*> vps_{_tagEventHEVCStreamState::vps};
+    SPL::BaseEventParser<const THEVCHdrSPS*> sps_{_tagEventHEVCStreamState::sps};
+    SPL::BaseEventParser<const THEVCHdrPPS*> pps_{_tagEventHEVCStreamState::pps};
+    SPL::BaseEventParser<THEVCHdrSEI> sei_{_tagEventHEVCStreamState::sei};
+    SPL::BaseEventParser<THEVCHdrAUD> delimiter_{_tagEventHEVCStreamState::access_unit_delimiter};
+    SPL::BaseEventParser<THEVCHdrSlice> slice_{_tagEventHEVCStreamState::slice};
 };
 
-using HEVCStream = SPL::HeaderStream<E_HEVCStreamState>;
+using HEVCStream = SPL::HeaderStream<_tagEventHEVCStreamState>;
 using HEVCProcessor = SPL::ParserProcessor<SPL_H264::H264Parser, HEVCParserConsumer, HEVCStream>;
 
 }  // namespace SPL_HEVC

@@ -66,7 +66,7 @@ void Window::Read(BitstreamReader& reader) {
     bottom_offset = reader.ReadUE();
 }
 
-void Vui::Read(BitstreamReader& reader, uint32_t max_sub_layers_minus1) {
+void Vui::ParseVui(BitstreamReader& reader, uint32_t max_sub_layers_minus1) {
     constexpr uint32_t kMaxChromaLocation = 5;
 
     VuiHead::Read(reader);

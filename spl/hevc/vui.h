@@ -73,7 +73,7 @@ struct Vui : SPL_NAL::VuiHead {
     static constexpr uint32_t kMaxLog2MvLength = 15;
 
     /// Stops at the first illegal value. The fields after it keep their defaults.
-    void Read(SPL::BitstreamReader& reader, uint32_t max_sub_layers_minus1);
+    void ParseVui(SPL::BitstreamReader& reader, uint32_t max_sub_layers_minus1);
     /// In frames a second, of which each is two pictures in a sequence of fields; 0 when it is not stated.
     double GetFrameRate() const;
 
