@@ -77,4 +77,13 @@ TEST(MpegAudio, TimeGoesToTheFirstFrameThatBeginsInItsPacketEvenInAShortTail) {
     EXPECT_THAT(feed.each(&FedUnit::index_in_packet), ElementsAre(0, 1, 1, 2));
 }
 
+TEST(MpegAudio, AShortStreamIsFoundAmongManyFalseSyncWords) {
+    constexpr size_t kSize = 1253, kPieceSize = 184;
+    Data noisy = join({{0xFF, 0xFD, 0xE0, 0xC4}, repeat({0xFF, 0xFD, 0xE0}, kSize)});
+    noisy.resize(kSize);
+    ManagerFeed feed(ManagerFeed::probing(FormatCode::mpeg1_audio));
+    feed.feed(repeat(noisy, 4), kPieceSize);
+    EXPECT_THAT(feed.each(&FedUnit::size), ElementsAre(kSize, kSize, kSize, kSize));
+}
+
 }  // namespace
