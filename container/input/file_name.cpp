@@ -36,7 +36,7 @@ FileName FileName::cleared() const {
 }
 
 std::optional<FileName> FileName::joined(const common::Host& host, platform::PathView tail) const {
-    FileName name = *this;
+    FileName name(view());
     const auto extend = [&](auto& text) {
         append(text, tail);
         return text.size() <= kMaxNameLength;

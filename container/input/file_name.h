@@ -17,6 +17,9 @@ constexpr size_t kMaxNameLength = 32767;
 class FileName {
 public:
     explicit FileName(platform::PathView name);
+    // No copies: libstdc++ 12 destroys a string that it never built when the copy of a variant runs out of memory.
+    FileName(FileName&&) = default;
+    FileName& operator=(FileName&&) = default;
 
     /// Up to and including the last separator; empty when there is none.
     FileName folder() const;

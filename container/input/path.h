@@ -14,6 +14,9 @@ namespace container {
 class Path {
 public:
     Path(const common::Host& host, platform::PathView name);
+    // No copies, as with FileName.
+    Path(Path&&) = default;
+    Path& operator=(Path&&) = default;
 
     /// Valid as long as this object stays where it is.
     platform::PathView view() const;

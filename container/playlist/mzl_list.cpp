@@ -25,8 +25,9 @@ bool read_header(platform::TextFile& list) {
 }
 
 template <typename Char>
-bool read_mzl_list(const common::Host& host, platform::TextFile& list, FileName folder, const FileSizer& size_of,
-                   FileList& files) {
+bool read_mzl_list(const common::Host& host, platform::TextFile& list, platform::PathView list_name,
+                   const FileSizer& size_of, FileList& files) {
+    FileName folder = FileName(list_name).folder();
     while (std::optional<std::basic_string<Char>> line = read_line<Char>(list)) {
         if (line->empty()) continue;
         line->erase(std::min(line->rfind(';'), line->size()));
@@ -42,9 +43,8 @@ bool read_mzl_list(const common::Host& host, platform::TextFile& list, FileName 
 bool open_mzl(const common::Host& host, platform::PathView name, const FileSizer& size_of, FileList& files) {
     platform::TextFile list;
     if (!list.open(name)) return host.refuse("MZL file not found");
-    const FileName folder = FileName(name).folder();
-    if (read_header<char>(list)) return read_mzl_list<char>(host, list, folder, size_of, files);
-    if (read_header<char16_t>(list)) return read_mzl_list<char16_t>(host, list, folder, size_of, files);
+    if (read_header<char>(list)) return read_mzl_list<char>(host, list, name, size_of, files);
+    if (read_header<char16_t>(list)) return read_mzl_list<char16_t>(host, list, name, size_of, files);
     return host.refuse(kInvalidMessage);
 }
 
