@@ -18,8 +18,6 @@ bool AESStreamDescriptor::Probe(Bytes window, bool strict) {
 }
 
 bool AESStreamDescriptor::ProbeShortStream(Bytes window) {
-    // No turn will come for the sync words that are waiting for one.
-    search_ = {};
     return ProbeStrictly(window, /*has_ended=*/true);
 }
 

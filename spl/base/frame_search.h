@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "common/bytes.h"
 
@@ -18,30 +19,33 @@ public:
     /// `follow` takes the window from a sync word on and returns a Chain. The result is that sync word's offset.
     template <typename Follow>
     std::optional<size_t> Run(common::Bytes window, Follow&& follow) {
-        const size_t first = retries_ <= kFreeRetries + window.size() / kBytesPerRetry ? settled_ : tried_;
-        bool all_settled = first == settled_;
-        for (size_t at = first; (at += Parser::Find(window.subspan(at))) < window.size(); ++at) {
-            if (all_settled) settled_ = at;
-            if (at < tried_) ++retries_;
-            tried_ = std::max(tried_, at);
+        for (auto at = undecided_.begin(); at != undecided_.end();) {
+            const Chain chain = follow(window.subspan(*at));
+            if (chain == Chain::holds) return *at;
+            at = chain == Chain::breaks ? undecided_.erase(at) : at + 1;
+        }
+        while (undecided_.size() < kMaxUndecided) {
+            const size_t at = untried_ + Parser::Find(window.subspan(untried_));
+            if (at >= window.size()) {
+                // A sync word may have begun in the last bytes.
+                untried_ = std::max(untried_, window.size() - std::min(window.size(), Parser::kSyncLength - 1));
+                break;
+            }
             const Chain chain = follow(window.subspan(at));
             if (chain == Chain::holds) return at;
-            all_settled = all_settled && chain == Chain::breaks;
+            if (chain == Chain::undecided) undecided_.push_back(at);
+            untried_ = at + 1;
         }
-        if (all_settled && window.size() >= Parser::kSyncLength) settled_ = window.size() - Parser::kSyncLength + 1;
         return std::nullopt;
     }
 
 private:
-    /// Far more than any real stream needs. Among a flood of false sync words, the undecided ones wait their turn.
-    static constexpr size_t kFreeRetries = 4096;
-    static constexpr size_t kBytesPerRetry = 16;
+    /// In a flood of false sync words, the later ones wait until these have been decided.
+    static constexpr size_t kMaxUndecided = 16;
 
-    /// Every chain before this offset has broken.
-    size_t settled_ = 0;
-    /// The last sync word that has been followed.
-    size_t tried_ = 0;
-    size_t retries_ = 0;
+    /// The sync words before `untried_` whose chains run out of the window.
+    std::vector<size_t> undecided_;
+    size_t untried_ = 0;
 };
 
 }  // namespace SPL
