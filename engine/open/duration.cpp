@@ -1,5 +1,7 @@
 #include "engine/open/duration.h"
 
+#include <cstdlib>
+
 #include "engine/demux/parser.h"
 
 namespace engine {
@@ -128,7 +130,22 @@ DurationResult compute_video_es_duration(const input_stream_struct& input) {
     return found;
 }
 
-DurationResult compute_audio_es_duration(stream_struct& stream, const Media& media) {
+/// Whether MPEG audio has frames of other sizes than its format says, and more of them than damage or a tag explains.
+bool has_variable_bit_rate(const input_stream_struct& input) {
+    constexpr int64_t kMaxPadding = 4;
+    constexpr size_t kOddFrames = 2;
+    const stream_struct& stream = input.stream;
+    if (!common::is_one_of(stream.format_code, FormatCode::mpeg1_audio, FormatCode::mpeg2_audio)) return false;
+    size_t others = 0;
+    for (const au_struct& unit : input.queue)
+        if (std::abs(int64_t{unit.size} - stream.format.frame_bytes) > kMaxPadding) ++others;
+    return others > kOddFrames + input.queue.size() / 4;
+}
+
+DurationResult compute_audio_es_duration(const input_stream_struct& input) {
+    if (has_variable_bit_rate(input)) return hopeless;
+    const Media& media = input.parser.media;
+    stream_struct& stream = input.stream;
     StreamExtent& extent = stream.extent;
     const int64_t frame_bytes = stream.format.frame_bytes;
     if (frame_bytes == 0) return unknown;
@@ -170,7 +187,7 @@ DurationResult compute_stream_duration(const input_stream_struct& input) {
         if (!walk_pictures(input)) return hopeless;
         return media.is_elementary() ? compute_video_es_duration(input) : compute_video_duration(input);
     }
-    if (input.stream.is_audio() && media.is_elementary()) return compute_audio_es_duration(input.stream, media);
+    if (input.stream.is_audio() && media.is_elementary()) return compute_audio_es_duration(input);
     return compute_duration_by_last_pts(input);
 }
 

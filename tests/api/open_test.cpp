@@ -72,6 +72,20 @@ TEST(Open, NeedsAnIndexOnlyWhereTheTimeStampsBreak) {
     }
 }
 
+TEST(Open, IndexesMpegAudioOnlyWhenItsBitRateVaries) {
+    constexpr int64_t kFrames = 400, kFrameDuration = 1152 * 27'000'000LL / 48'000;
+    const Data at_64_kbit = join({{0xFF, 0xFD, 0x44, 0xC0}, Data(188, 0)});
+    const Data at_128_kbit = join({{0xFF, 0xFD, 0x84, 0xC0}, Data(380, 0)});
+    for (const bool varies : {false, true}) {
+        MemoryFile file(repeat(join({at_64_kbit, varies ? at_128_kbit : at_64_kbit}), kFrames / 2));
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(file), 0);
+
+        EXPECT_EQ((demuxer.file_info().flags & KV_FILE_INDEXED) != 0, varies);
+        EXPECT_EQ(int64_t{demuxer.format(0).duration}, kFrames * kFrameDuration);
+    }
+}
+
 TEST(Open, CountsTheFramesOfAvcIntraByTheirSize) {
     using namespace h264;
     const Sps sps{.profile = 122, .constraints = 0x10, .level = 41, .chroma_format = 2, .bit_depth_minus8 = 2};
