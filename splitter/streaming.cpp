@@ -97,7 +97,7 @@ void Streaming::sm_flush() {
     input_.discard();
 }
 
-void Streaming::sm_drain() {
+void Streaming::sm_done() {
     if (state_ == State::confirm) start_parser();
     if (parser_) input_.drain(parser_->reader(), [this] { return parser_->split(); });
 }

@@ -19,7 +19,7 @@ public:
     bool sm_add_stream(const mpgdmux_sm_stream_settings& settings);
     void sm_flush();
     /// Delivers what is pending, since nothing more will come.
-    void sm_drain();
+    void sm_done();
 
     bool has_failed() const { return parser_ && parser_->has_failed(); }
 

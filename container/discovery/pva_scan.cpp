@@ -14,7 +14,7 @@ std::vector<FoundStream> scan_pva(Reader& reader, int64_t start, int64_t limit) 
     std::vector<FoundStream> streams;
     go_to(reader, start);
     while (streams.size() < 2) {
-        const std::optional<PvaPacket> packet = next_pva_packet(reader, limit - 1);
+        const std::optional<PvaPacket> packet = parse_pva_header(reader, limit - 1);
         if (!packet) break;
         if (!streams.empty() && streams[0].pid == packet->stream_id) continue;
         const bool starts_pes =

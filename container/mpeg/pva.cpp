@@ -9,7 +9,7 @@ bool is_at_pva_packet_pair(Reader& reader) {
     return has_pva_sync(common::drop(reader.peek(size + kPvaHeaderSize), size));
 }
 
-std::optional<PvaPacket> next_pva_packet(Reader& reader, int64_t last) {
+std::optional<PvaPacket> parse_pva_header(Reader& reader, int64_t last) {
     const auto find_sync = [](common::Bytes bytes) {
         size_t at = 0;
         while (at < bytes.size() && !has_pva_sync(bytes.subspan(at))) ++at;

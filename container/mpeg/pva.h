@@ -38,6 +38,6 @@ bool is_at_pva_packet_pair(Reader& reader);
 
 /// Consumes the next packet that begins at or before `last`. Nothing at the end of the data, on a failure, or when
 /// the rest of the packet may yet follow.
-std::optional<PvaPacket> next_pva_packet(Reader& reader, int64_t last = kNoLimit);
+std::optional<PvaPacket> parse_pva_header(Reader& reader, int64_t last = kNoLimit);
 
 }  // namespace container

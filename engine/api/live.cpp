@@ -69,7 +69,7 @@ int32_t mp2DemuxStreamModeFlush(mp2dmux_instance_t* instance) {
 
 int32_t mp2DemuxStreamModeDone(mp2dmux_instance_t* instance, int32_t abort) {
     const int32_t result =
-        status(instance, [&] { return abort != 0 || !instance->streaming || instance->streaming->sm_drain(); });
+        status(instance, [&] { return abort != 0 || !instance->streaming || instance->streaming->sm_done(); });
     if (instance) instance->close();
     return result;
 }

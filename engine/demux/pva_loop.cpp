@@ -22,7 +22,7 @@ public:
     using SplitLoop::SplitLoop;
 
     Step step() override {
-        while (const std::optional<PvaPacket> packet = next_pva_packet(parser_.reader, parser_.stop_position)) {
+        while (const std::optional<PvaPacket> packet = parse_pva_header(parser_.reader, parser_.stop_position)) {
             input_stream_struct* input = parser_.streams.find_input_stream_by_pid(packet->stream_id);
             if (!input || is_repeated(input->transport, *packet)) continue;
             if (packet->has_start_flag() || packet_position_ < 0) packet_position_ = packet->position;

@@ -46,14 +46,7 @@ public:
 
     bool read_index_file(IndexInput& input) {
         index_file_header_struct header;
-        if (!input.read(header)) return host_.refuse("Unable to read the file header from the index bufstream");
-        if (header.version > kVersion) return host_.refuse(kNewerVersionMessage);
-        has_offsets_ = header.system_code != SystemCode::elementary;
-        // The media may have been renamed or moved, so its name does not count.
-        if (header.name_length != 0 &&
-            !read_name(input, header.name_length, "Unable to allocate %d bytes for a media name buffer"))
-            return false;
-
+        if (!read_index_file_header(input, header)) return false;
         for (int block = 0; block < header.block_count; ++block) {
             const std::optional<Tag> tag = input.peek<Tag>();
             if (!tag) return host_.refuse("Unexpected EOF while reading from index bufstream");
@@ -66,6 +59,15 @@ public:
     }
 
 private:
+    bool read_index_file_header(IndexInput& input, index_file_header_struct& header) {
+        if (!input.read(header)) return host_.refuse("Unable to read the file header from the index bufstream");
+        if (header.version > kVersion) return host_.refuse(kNewerVersionMessage);
+        has_offsets_ = header.system_code != SystemCode::elementary;
+        // The media may have been renamed or moved, so its name does not count.
+        return header.name_length == 0 ||
+               read_name(input, header.name_length, "Unable to allocate %d bytes for a media name buffer");
+    }
+
     /// The name with a terminator that serves both widths.
     std::optional<common::HostBuffer> read_name(IndexInput& input, size_t length, const char* no_memory_message) {
         std::optional<std::vector<uint8_t>> name = input.read_counted(length);

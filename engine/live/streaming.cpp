@@ -70,7 +70,7 @@ Streaming::Streaming(const Setup& setup, Media& media, const mp2dmux_sm_init_set
 
 bool Streaming::sm_announce(const void* record) {
     input_.announce(record);
-    return is_detected_ ? input_.process(parser_.reader, 0, [this] { return step(); }) : detect();
+    return is_detected_ ? sm_process() : detect();
 }
 
 bool Streaming::sm_add_stream(const mp2dmux_sm_stream_settings& settings) {
@@ -90,7 +90,7 @@ void Streaming::sm_flush() {
     pace_ = {};
 }
 
-bool Streaming::sm_drain() {
+bool Streaming::sm_done() {
     if (parser_.streams.empty()) return true;
     parser_.forget_failure();
     if (!input_.drain(parser_.reader, [this] { return step(); }) && !parser_.failed()) {
@@ -128,6 +128,10 @@ bool Streaming::describe_input(Bytes head) {
     }
     parser_.set_split_functions();
     return true;
+}
+
+bool Streaming::sm_process() {
+    return input_.process(parser_.reader, /*min_pending=*/0, [this] { return step(); });
 }
 
 /// Lets no exception pass, so that the bytes which have been read are confirmed whatever happens.

@@ -17,7 +17,7 @@ public:
     bool sm_add_stream(const mp2dmux_sm_stream_settings& settings);
     void sm_flush();
     /// Delivers what is pending and the last units, since nothing more will come. False when some could not be.
-    bool sm_drain();
+    bool sm_done();
 
     /// Whether this is the bufstream that the bytes come through.
     bool reads(const bufstream& input) const { return &input == settings_.input; }
@@ -38,6 +38,7 @@ private:
 
     bool detect();
     bool describe_input(common::Bytes head);
+    bool sm_process();
     Step step();
 
     const mp2dmux_sm_init_settings settings_;

@@ -90,11 +90,14 @@ std::optional<Landing> seek_by_search(UnitSearch& search, int64_t time) {
     return Landing{reached->start, reached->passed, time, reached->unit.pts >= 0 ? reached->unit.pts : target.pts};
 }
 
+std::optional<Landing> seek_audio_time(UnitSearch& search, int64_t time) {
+    return search.parser.uses_index() ? seek_by_index(search, time) : seek_by_search(search, time);
+}
+
 }  // namespace
 
 std::optional<Landing> seek_audio(UnitSearch& search, int64_t time) {
-    const std::optional<Landing> landing =
-        search.parser.uses_index() ? seek_by_index(search, time) : seek_by_search(search, time);
+    const std::optional<Landing> landing = seek_audio_time(search, time);
     return landing ? landing : search.refuse("Unable to find audio seek time");
 }
 

@@ -14,7 +14,7 @@ std::optional<size_t> find_before(const StreamIndex& index, size_t end, uint32_t
 
 }  // namespace
 
-size_t find_restart_entry(const stream_struct& stream, const StreamIndex& index, size_t target, uint8_t option) {
+size_t index_seek_position(const stream_struct& stream, const StreamIndex& index, size_t target, uint8_t option) {
     const int64_t time = index.entries[target].presentation_time;
     size_t restart = target;
     if (!index.entries[target].has(AU_I_PICTURE))

@@ -6,7 +6,7 @@
 namespace engine {
 
 /// The entry at which decoding has to start for the target to be shown; `option` is the host's `seek_option`.
-size_t find_restart_entry(const stream_struct& stream, const StreamIndex& index, size_t target, uint8_t option);
+size_t index_seek_position(const stream_struct& stream, const StreamIndex& index, size_t target, uint8_t option);
 
 /// The target if it is a random-access point, or else the last one that is presented before it, or the first entry.
 size_t find_random_access_entry(const StreamIndex& index, size_t target);

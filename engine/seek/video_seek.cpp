@@ -47,7 +47,7 @@ std::optional<Landing> seek_by_index(UnitSearch& search, int64_t time, uint8_t o
     const std::optional<size_t> target = index.find_entry_by_time(time);
     if (!target) return search.refuse(kNotFoundMessage);
 
-    const size_t restart = find_restart_entry(stream, index, *target, option);
+    const size_t restart = index_seek_position(stream, index, *target, option);
     Landing landing = landing_at(index, restart, *target);
     if (const uint32_t ordinal = index.entries[restart].offset; index.is_legacy && ordinal > 0) {
         search.move_to(landing.position);
@@ -150,11 +150,15 @@ std::optional<Landing> seek_by_search(UnitSearch& search, int64_t time, uint8_t 
     return Landing{key->packet_file_pos, reached->passed, find_nearest_frame(search, key_time, time), key_time};
 }
 
+std::optional<Landing> seek_video_time(UnitSearch& search, int64_t time, uint8_t option) {
+    return search.parser.uses_index() ? seek_by_index(search, time, option) : seek_by_search(search, time, option);
+}
+
 }  // namespace
 
 std::optional<Landing> seek_video(UnitSearch& search, int64_t time, uint8_t option) {
     if (search.stream.fixed_frame_size > 0) return seek_fixed_size_frame(search, time);
-    return search.parser.uses_index() ? seek_by_index(search, time, option) : seek_by_search(search, time, option);
+    return seek_video_time(search, time, option);
 }
 
 }  // namespace engine

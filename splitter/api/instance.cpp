@@ -83,5 +83,5 @@ bool mpgdmux_instance_t::sm_init(const mpgdmux_sm_init_settings& init_settings) 
 void mpgdmux_instance_t::close(bool abort) {
     for (auto& parser : parsers) parser.reset();
     media.reset();
-    if (const auto ending = std::move(streaming); ending && !abort) ending->sm_drain();
+    if (const auto ending = std::move(streaming); ending && !abort) ending->sm_done();
 }

@@ -31,7 +31,7 @@ public:
         }
         Bytes payload = state_ == State::idle ? Bytes{} : packet.payload();
         if (state_ == State::header) read_header(payload);
-        return state_ != State::picture || scan_index_payload(payload);
+        return state_ != State::picture || append_index_payload(payload);
     }
 
 private:
@@ -52,7 +52,7 @@ private:
         if (!analyses_) store({});
     }
 
-    bool scan_index_payload(Bytes payload) {
+    bool append_index_payload(Bytes payload) {
         constexpr size_t kMaxHeadersSize = 128 * common::kKiB;
         unscanned_.insert(unscanned_.end(), payload.begin(), payload.end());
         if (!scanner_ && !choose_scanner()) return true;

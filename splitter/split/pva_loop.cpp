@@ -41,7 +41,7 @@ public:
                 if (bytes.empty()) return reader_.shortfall();
                 has_piece = cut_audio(bytes, piece);
             } else {
-                const std::optional<PvaPacket> packet = container::next_pva_packet(reader_, cursor_.last);
+                const std::optional<PvaPacket> packet = container::parse_pva_header(reader_, cursor_.last);
                 if (!packet) return reader_.shortfall();
                 has_piece = take_packet(*packet, piece);
             }
