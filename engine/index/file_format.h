@@ -50,7 +50,7 @@ enum EntryFlag : uint32_t {
 };
 
 /// What the low bits of a video entry's flags stand for, from bit 0 on.
-constexpr std::array kPictureFlags{
+inline constexpr std::array kPictureFlags{
     AU_IDR,          AU_I_PICTURE,       AU_P_PICTURE,   AU_B_PICTURE,  AU_SEQUENCE_START, AU_GOP_START,
     AU_REPEAT_FIELD, AU_TOP_FIELD_FIRST, AU_PROGRESSIVE, AU_INTERLACED, AU_RECOVERY_POINT};
 

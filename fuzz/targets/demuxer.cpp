@@ -1,5 +1,10 @@
+#include <bit>
+
+#include "engine/index/file_format.h"
 #include "fuzz/targets/rig.h"
 #include "fuzz/targets/targets.h"
+#include "tests/support/bit_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace fuzz {
 namespace {
@@ -133,6 +138,23 @@ Demuxer open_through_host(mp2dmux_settings settings, const external_io_settings&
     return demuxer;
 }
 
+template <typename Record>
+test::Data bytes_of(const Record& record) {
+    const auto bytes = std::bit_cast<std::array<uint8_t, sizeof record>>(record);
+    return {bytes.begin(), bytes.end()};
+}
+
+/// An index whose only block is an external file, which holds what follows the file header of the one given.
+test::Data move_block_out(common::Bytes index, const test::TempFolder& folder) {
+    using namespace engine::index_file;
+    const size_t tag_at = std::string(index.begin(), index.end()).find("KVIDX_INDX");
+    const common::Bytes block = common::drop(index, tag_at);
+    const test::Data name = test::ascii(folder.write("block", std::string(block.begin(), block.end())).string());
+    const index_file_header_struct header{.system_code = SystemCode::transport_stream, .block_count = 1};
+    const external_index_header_struct external{kExternalTag, kVersion, 0, static_cast<uint16_t>(name.size())};
+    return test::join({bytes_of(header), bytes_of(external), name});
+}
+
 }  // namespace
 
 mp2dmux_settings choose_demuxer_settings(Script& script) {
@@ -182,6 +204,8 @@ void load_index(common::Bytes input) {
     test::MemoryFile file(test::read_file(test::data_path(kClips[script.byte() % std::size(kClips)])));
     test::Fifo index(test::Fifo::Role::source, script.byte() * 7 - 7);
     index.bytes.assign(script.content.begin(), script.content.end());
+    const test::TempFolder folder;
+    if (script.flag()) index.bytes = move_block_out(script.content, folder);
     if (const Demuxer demuxer = open_through_host({}, file.external_io(), "a", &index.stream))
         exercise(script, demuxer.get());
 }

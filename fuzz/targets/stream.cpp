@@ -1,5 +1,6 @@
 #include "fuzz/targets/rig.h"
 #include "fuzz/targets/targets.h"
+#include "tests/support/dts_crc.h"
 #include "tests/support/manager_feed.h"
 
 namespace fuzz {
@@ -29,7 +30,9 @@ void feed_in_pieces(Script& script, ManagerFeed& feed, bool has_private_headers)
 }  // namespace
 
 void parse_stream(common::Bytes input) {
-    Script script(input);
+    // Hardly any changed header would get past its check value.
+    const test::Data sealed = test::with_dts_header_crcs({input.begin(), input.end()});
+    Script script(input.size() % 4 == 1 ? input : sealed);
     const uint32_t high_byte = script.byte() % 2;
     ManagerFeed::Settings settings =
         ManagerFeed::probing(static_cast<common::FormatCode>(high_byte << 8 | script.byte()));

@@ -42,14 +42,35 @@ struct AacBlock : BitWriter {
     }
 };
 
-/// The extension_payload of one channel at 32,000 Hz, with 20 bands of high resolution and 3 of noise.
-inline Data sbr_payload(bool with_header, unsigned extension_id) {
+/// The start of an extension_payload at 32,000 Hz, with 20 bands of high resolution and 3 of noise.
+inline BitWriter begin_sbr_payload(bool with_header) {
     BitWriter sbr;
     sbr.bits(4, 13).flag(with_header);
     if (with_header) sbr.flag(true).bits(4, 0).bits(4, 15).bits(5, 0).bits(2, 2).bits(3, 0).bits(2, 2);
+    return sbr;
+}
+
+/// That of one channel.
+inline Data sbr_payload(bool with_header, unsigned extension_id) {
+    BitWriter sbr = begin_sbr_payload(with_header);
     sbr.flag(false).bits(4, 0).flag(true).bits(2, 0).bits(6, 0);  // one envelope, coded along frequency
     sbr.bits(7, 40).bits(3, 4).bits(2 * 18, 0).bits(5, 9).bits(3, 6).bits(1, 0);
     return sbr.flag(false).flag(true).bits(4, 1).bits(2, extension_id).bits(6, 0).data();
+}
+
+/// That of a channel pair, whose envelopes and noise floors are flat.
+inline Data sbr_pair_payload(bool coupled, unsigned extension_id) {
+    constexpr unsigned kOneEnvelope = 1;
+    BitWriter sbr = begin_sbr_payload(true);
+    sbr.flag(false).flag(coupled).bits(5, kOneEnvelope);
+    if (coupled) {
+        sbr.bits(4 + 6, 0).bits(7, 41).bits(2 * 19, 0).bits(5, 9).bits(2, 0);
+        sbr.bits(6, 13).bits(19, 0).bits(5, 7).bits(2, 0);  // the balance
+    } else {
+        sbr.bits(5, kOneEnvelope).bits(4 + 2 * 6, 0).bits(7, 41).bits(2 * 19, 0).bits(7, 43).bits(2 * 19, 0);
+        sbr.bits(5, 9).bits(2, 0).bits(5, 7).bits(2, 0);
+    }
+    return sbr.bits(2, 0).flag(true).bits(4, 1).bits(2, extension_id).bits(6, 0).data();
 }
 
 struct Adts {

@@ -26,6 +26,10 @@ void keep_as_seed(const std::string& kind, const Data& content, Data choices) {
         .write(reinterpret_cast<const char*>(seed.data()), std::ssize(seed));
 }
 
+void keep_stream_as_seed(common::FormatCode format, const Data& content) {
+    keep_as_seed("stream", content, BitWriter().u16(static_cast<uint32_t>(format)).data());
+}
+
 void keep_folder_as_seed(const std::filesystem::path& folder) {
     if (!seed_folder()) return;
     Data packed;

@@ -3,6 +3,7 @@
 #include "spl/aac/probe.h"
 #include "tests/support/aac_writer.h"
 #include "tests/support/hosts.h"
+#include "tests/support/seeds.h"
 
 namespace SPL_AAC {
 namespace {
@@ -63,6 +64,8 @@ TEST(AacRawBlock, FindsSbrAndParametricStereo) {
         {"another extension", AacBlock().single().fill(sbr_payload(true, 1)).end(), 32000, 1},
         {"no SBR header yet", AacBlock().single().fill(sbr_payload(false, kParametricStereo)).end(), 32000, 1},
         {"after a pair", AacBlock().pair().fill({0xD0}).end(), 32000, 1},
+        {"behind a pair's data", AacBlock().pair().fill(sbr_pair_payload(false, kParametricStereo)).end(), 32000, 2},
+        {"behind a balance", AacBlock().pair().fill(sbr_pair_payload(true, kParametricStereo)).end(), 32000, 2},
         {"after an LFE", AacBlock().lfe().fill(ps).end(), 16000, 1},
         {"too long", AacBlock().single().fill(Data(128, 0xD0)).end(), 16000, 1},
         {"no END", AacBlock().single().data(), 16000, 1},
@@ -71,9 +74,10 @@ TEST(AacRawBlock, FindsSbrAndParametricStereo) {
     };
     for (const auto& [name, block, rate, channels] : cases) {
         for (const bool crc : {false, true}) {
+            const Data frame = Adts{.crc = crc, .rate_index = 8, .channels = 1, .blocks = 2}.frame(block);
+            keep_stream_as_seed(common::FormatCode::aac_adts, repeat(frame, 3));
             AACHdr header;
-            ASSERT_TRUE(header.Parse(Adts{.crc = crc, .rate_index = 8, .channels = 1, .blocks = 2}.frame(block), true))
-                << name;
+            ASSERT_TRUE(header.Parse(frame, true)) << name;
             EXPECT_EQ(header.GetSampleRate(), rate) << name;
             EXPECT_EQ(header.GetChannels(), channels) << name;
         }

@@ -4,6 +4,7 @@
 
 #include "spl/dts/probe.h"
 #include "tests/support/bit_writer.h"
+#include "tests/support/dts_crc.h"
 #include "tests/support/manager_feed.h"
 
 namespace {
@@ -49,16 +50,10 @@ Data in_14_bit_words(const Data& frame) {
 Data wrap_substream(uint32_t index, const std::function<void(BitWriter&)>& write_fields, const Data& asset) {
     const auto header = [&](size_t size) {
         BitWriter writer;
-        write_fields(writer.bits(2, index).flag(false).u8(size - 1).u16(size + asset.size() - 1));
-        return writer.data();
+        write_fields(writer.u32(0x64582025).u8(0).bits(2, index).flag(false).u8(size - 1).u16(size + asset.size() - 1));
+        return writer.align().u16(0).data();
     };
-    const Data checked = header(5 + header(1).size() + 2);
-    uint32_t crc = 0xFFFF;
-    for (uint8_t byte : checked) {
-        crc ^= uint32_t{byte} << 8;
-        for (int bit = 0; bit < 8; ++bit) crc = crc << 1 ^ ((crc & 0x8000) != 0 ? 0x1021 : 0);
-    }
-    return BitWriter().u32(0x64582025).u8(0).bytes(checked).u16(crc).bytes(asset).data();
+    return with_dts_header_crcs(join({header(header(1).size()), asset}));
 }
 
 /// Lossless audio of 24 bits at 96 kHz, in frames of 1,024 periods of a 48 kHz clock.
@@ -138,8 +133,10 @@ TEST(DtsSubstream, FindsLowBitRateAudioBehindEveryOptionalField) {
         writer.bits(9, 5).bits(3, 1).bits(12, 0).u8(1).bits(16, 0);
     };
     const Data lbr = {0x0A, 0x80, 0x19, 0x21, 2, 11, 0x0F, 0, 0, 8, 1, 0x12, 0x00, 0xEE, 0, 0};
+    const Data frame = wrap_substream(1, fields, lbr);
+    keep_stream_as_seed(common::FormatCode::dts, repeat(frame, 3));
     DTSHDSubStreamHeader header;
-    ASSERT_TRUE(header.Parse(wrap_substream(1, fields, lbr)));
+    ASSERT_TRUE(header.Parse(frame));
     EXPECT_EQ(header.GetChannels(), 7U);
     EXPECT_EQ(header.assets[1].nuTotalNumChs, 2U);
     EXPECT_EQ(header.GetSampleRate(), 24000U);
