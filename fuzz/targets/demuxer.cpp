@@ -35,9 +35,9 @@ void watch_packets(Script& script, mp2dmux_instance_t* demuxer, int32_t parser, 
 }
 
 /// One parser with the streams of one program.
-class Session {
+class Playback {
 public:
-    Session(Script& script, mp2dmux_instance_t* demuxer) : script_(script), demuxer_(demuxer) {
+    Playback(Script& script, mp2dmux_instance_t* demuxer) : script_(script), demuxer_(demuxer) {
         mp2DemuxGetFileInfo(demuxer, &file_);
         program_ = static_cast<int32_t>(script.byte() % std::max(uint32_t{file_.program_count}, 1U));
         const mp2dmux_parser_settings settings{.file_buffer_size = script.byte() * 61U,
@@ -53,7 +53,7 @@ public:
         for (int32_t index = 0; index < kMaxStreams; ++index)
             add_stream(choice, index, static_cast<Delivery>((modes >> index) % 3));
     }
-    ~Session() { mp2DemuxFreeParser(demuxer_, parser_); }
+    ~Playback() { mp2DemuxFreeParser(demuxer_, parser_); }
 
     void deliver(size_t most = SIZE_MAX) {
         for (Drain& output : outputs_) repeat([&] { return output.delivery == Delivery::pull && output.pull(); }, most);
@@ -168,11 +168,11 @@ mp2dmux_settings choose_demuxer_settings(Script& script) {
 }
 
 void exercise(Script& script, mp2dmux_instance_t* demuxer) {
-    Session session(script, demuxer);
-    session.deliver();
+    Playback playback(script, demuxer);
+    playback.deliver();
     for (size_t round = 0; round < 8; ++round) {
-        session.disturb(round);
-        session.deliver(script.byte() % 16 + 2);
+        playback.disturb(round);
+        playback.deliver(script.byte() % 16 + 2);
     }
 }
 
@@ -188,9 +188,9 @@ void demux_file(common::Bytes input) {
     const Demuxer demuxer = open_through_host(settings, io, kNames[script.byte() % std::size(kNames)]);
     if (!demuxer) return;
     if (settings.growing_file) {
-        Session session(script, demuxer.get());
+        Playback playback(script, demuxer.get());
         for (const int64_t size : {file.size() - file.size() / 8, file.size()}) {
-            session.deliver();
+            playback.deliver();
             mp2DemuxUpdateFilesize(demuxer.get(), 0, size);
         }
     }

@@ -5,9 +5,20 @@
 #include "tests/support/h264_writer.h"
 #include "tests/support/j2k_writer.h"
 #include "tests/support/recording.h"
+#include "tests/support/temp_folder.h"
 
 namespace test {
 namespace {
+
+TEST(Open, FindsAFileWhoseNameIsNotAscii) {
+    const Data clip = read_file(data_path("mpeg2_mp2.ts"));
+    const TempFolder folder;
+    const std::u16string name =
+        folder.write(u"caf\u00E9 \u65E5\U0001F3AC.ts", std::string(clip.begin(), clip.end())).u16string();
+    Demuxer demuxer;
+    ASSERT_EQ(mp2DemuxOpenW(demuxer.instance(), nullptr, reinterpret_cast<const uint16_t*>(name.c_str())), 0);
+    EXPECT_EQ(demuxer.read({}).size(), 25U);
+}
 
 TEST(Open, TakesAFrameRateThatNoHeaderStatesFromTheTimeStamps) {
     TsWriter ts;

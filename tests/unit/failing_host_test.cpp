@@ -1,5 +1,5 @@
-// Lets every allocation, read, seek and write of a session fail in turn. A call must then report the failure, or the
-// session must deliver just what it does otherwise, and nothing may be left behind.
+// Lets every allocation, read, seek and write of a trial fail in turn. A call must then report the failure, or the
+// trial must deliver just what it does otherwise, and nothing may be left behind.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,16 +18,16 @@ namespace {
 
 enum class Fault { host_allocation, global_allocation, input, output };
 
-/// A host that allocates nothing for itself while a session runs.
-struct Session : Pinned {
-    Session(const Data& content, Fault kind, size_t number) : file(content), fault(kind), calls_left(number) {
+/// A host that allocates nothing for itself while a trial runs.
+struct Trial : Pinned {
+    Trial(const Data& content, Fault kind, size_t number) : file(content), fault(kind), calls_left(number) {
         if (kind == Fault::input) file.failing_call = number;
         saved.bytes.reserve(content.size());
         loaded.bytes.reserve(content.size());
         feed.bytes.reserve(content.size());
     }
 
-    static Session& of(void* context) { return *static_cast<Session*>(context); }
+    static Trial& of(void* context) { return *static_cast<Trial*>(context); }
     bool strikes(Fault kind) { return kind == fault && calls_left-- == 0 && (has_struck = true); }
     void note(uint64_t value) { digest = digest * 31 + value; }
 
@@ -72,7 +72,7 @@ struct Session : Pinned {
     uint64_t digest = 0;
 };
 
-Session* g_session = nullptr;
+Trial* g_trial = nullptr;
 int g_messages = 0;
 
 void count_message(void*, const char*, ...) {
@@ -88,75 +88,75 @@ int32_t push_all(Instance* instance, int32_t (*push)(Instance*, int32_t)) {
         if (const int32_t result = push(instance, 1); result <= 0) return result;
 }
 
-bool attach_all(Session& session, mp2dmux_instance_t* demuxer) {
+bool attach_all(Trial& trial, mp2dmux_instance_t* demuxer) {
     const mp2dmux_parser_settings settings{.file_buffer_size = 4000, .sample_format_output = 1, .pcm_conversion = 1};
     mp2dmux_program_info_struct program{};
     if (mp2DemuxGetProgramInfo(demuxer, &program, 0) != 0 || mp2DemuxNewParser(demuxer, &settings) != 1) return false;
     for (int32_t index = 0; index < static_cast<int32_t>(program.stream_count); ++index) {
-        const mp2dmux_stream_settings stream{.stream_index = index, .output = &session.pushed};
+        const mp2dmux_stream_settings stream{.stream_index = index, .output = &trial.pushed};
         if (mp2DemuxAddStream(demuxer, 1, &stream) != 0) return false;
     }
     return true;
 }
 
-bool seek_and_push(Session& session, mp2dmux_instance_t* demuxer) {
+bool seek_and_push(Trial& trial, mp2dmux_instance_t* demuxer) {
     mp2dmux_stream_format_struct format{};
     mp2DemuxGetStreamFormat(demuxer, &format, 0, 0);
-    session.note(format.duration);
+    trial.note(format.duration);
     mp2dmux_seek_settings seek{.parser = 1, .target_time = format.first_pts + format.duration / 2};
     return mp2DemuxSeekTime(demuxer, &seek) == 0 && push_all(demuxer, mp2DemuxPush) == 0;
 }
 
-/// Without a name, the input is the session's file.
-bool demux(Session& session, const char* name) {
-    const external_io_settings io = session.file.external_io();
+/// Without a name, the input is the trial's file.
+bool demux(Trial& trial, const char* name) {
+    const external_io_settings io = trial.file.external_io();
     const mp2dmux_settings settings{.external_io = name == nullptr, .external_io_settings_ptr = &io};
-    const Demuxer owner(mp2DemuxNew(&session.callbacks, nullptr, &settings), mp2DemuxFree);
+    const Demuxer owner(mp2DemuxNew(&trial.callbacks, nullptr, &settings), mp2DemuxFree);
     mp2dmux_instance_t* demuxer = owner.get();
     name = name ? name : "input";
-    if (mp2DemuxOpen(demuxer, nullptr, name) != 0 || !attach_all(session, demuxer) ||
-        push_all(demuxer, mp2DemuxPush) != 0 || !seek_and_push(session, demuxer) || mp2DemuxCreateIndex(demuxer) != 0 ||
-        mp2DemuxSaveIndex(demuxer, &session.saved.stream) != 0)
+    if (mp2DemuxOpen(demuxer, nullptr, name) != 0 || !attach_all(trial, demuxer) ||
+        push_all(demuxer, mp2DemuxPush) != 0 || !seek_and_push(trial, demuxer) || mp2DemuxCreateIndex(demuxer) != 0 ||
+        mp2DemuxSaveIndex(demuxer, &trial.saved.stream) != 0)
         return false;
     mp2DemuxClose(demuxer);
-    session.loaded.bytes = session.saved.bytes;
-    return mp2DemuxOpen(demuxer, &session.loaded.stream, name) == 0 && attach_all(session, demuxer) &&
-           seek_and_push(session, demuxer);
+    trial.loaded.bytes = trial.saved.bytes;
+    return mp2DemuxOpen(demuxer, &trial.loaded.stream, name) == 0 && attach_all(trial, demuxer) &&
+           seek_and_push(trial, demuxer);
 }
 
-bool demux_growing(Session& session, const char*) {
-    external_io_settings io = session.file.external_io();
+bool demux_growing(Trial& trial, const char*) {
+    external_io_settings io = trial.file.external_io();
     io.file_size -= 2000;
     const mp2dmux_settings settings{.external_io = 1, .external_io_settings_ptr = &io, .growing_file = 1};
-    const Demuxer demuxer(mp2DemuxNew(&session.callbacks, nullptr, &settings), mp2DemuxFree);
-    return mp2DemuxOpen(demuxer.get(), nullptr, "input") == 0 && attach_all(session, demuxer.get()) &&
+    const Demuxer demuxer(mp2DemuxNew(&trial.callbacks, nullptr, &settings), mp2DemuxFree);
+    return mp2DemuxOpen(demuxer.get(), nullptr, "input") == 0 && attach_all(trial, demuxer.get()) &&
            push_all(demuxer.get(), mp2DemuxPush) == -2 &&
-           mp2DemuxUpdateFilesize(demuxer.get(), 0, session.file.size()) == 0 &&
+           mp2DemuxUpdateFilesize(demuxer.get(), 0, trial.file.size()) == 0 &&
            push_all(demuxer.get(), mp2DemuxPush) == -2;
 }
 
-bool demux_feed(Session& session, const char*) {
+bool demux_feed(Trial& trial, const char*) {
     const mp2dmux_settings settings{};
-    const mp2dmux_sm_init_settings init{.input = &session.feed.stream};
-    const mp2dmux_sm_stream_settings stream{.output = &session.pushed};
-    const Demuxer demuxer(mp2DemuxNew(&session.callbacks, nullptr, &settings), mp2DemuxFree);
-    const std::span bytes(session.file.bytes);
-    return mp2DemuxStreamModeInit(demuxer.get(), &init) == 0 && session.feed.announce(bytes.first(9000)) == 0 &&
-           mp2DemuxStreamModeAddStream(demuxer.get(), &stream) == 0 &&
-           session.feed.announce(bytes.subspan(9000)) == 0 && mp2DemuxStreamModeDone(demuxer.get(), 0) == 0;
+    const mp2dmux_sm_init_settings init{.input = &trial.feed.stream};
+    const mp2dmux_sm_stream_settings stream{.output = &trial.pushed};
+    const Demuxer demuxer(mp2DemuxNew(&trial.callbacks, nullptr, &settings), mp2DemuxFree);
+    const std::span bytes(trial.file.bytes);
+    return mp2DemuxStreamModeInit(demuxer.get(), &init) == 0 && trial.feed.announce(bytes.first(9000)) == 0 &&
+           mp2DemuxStreamModeAddStream(demuxer.get(), &stream) == 0 && trial.feed.announce(bytes.subspan(9000)) == 0 &&
+           mp2DemuxStreamModeDone(demuxer.get(), 0) == 0;
 }
 
-bool split(Session& session, const char* name) {
+bool split(Trial& trial, const char* name) {
     const mpgdmux_settings settings{.external_io = name == nullptr,
                                     .external_open_callback = MemoryFile::open,
                                     .external_seek_callback = MemoryFile::seek,
                                     .external_read_callback = MemoryFile::read,
                                     .external_close_callback = MemoryFile::close,
-                                    .external_context = &session.file,
-                                    .external_file_size = session.file.size()};
+                                    .external_context = &trial.file,
+                                    .external_file_size = trial.file.size()};
     const mpgdmux_parser_settings parser_settings{.buffer_size = 4000};
-    const mpgdmux_stream_settings stream{.output = &session.pushed};
-    const Splitter owner(mpegDemuxNew(&session.callbacks, nullptr, &settings), mpegDemuxFree);
+    const mpgdmux_stream_settings stream{.output = &trial.pushed};
+    const Splitter owner(mpegDemuxNew(&trial.callbacks, nullptr, &settings), mpegDemuxFree);
     mpgdmux_instance_t* splitter = owner.get();
     if (mpegDemuxOpen(splitter, nullptr, name ? name : "input") != 0 ||
         mpegDemuxNewParser(splitter, &parser_settings) != 1 || mpegDemuxAddStream(splitter, 1, &stream) != 0 ||
@@ -165,40 +165,40 @@ bool split(Session& session, const char* name) {
         return false;
     if (name) return true;
     if (mpegDemuxCreateIndex(splitter, 1) != 0) return false;
-    session.note(mpegDemuxGetIndexCount(splitter, 0, 0));
+    trial.note(mpegDemuxGetIndexCount(splitter, 0, 0));
     return true;
 }
 
-bool split_feed(Session& session, const char*) {
+bool split_feed(Trial& trial, const char*) {
     const mpgdmux_settings settings{};
-    const mpgdmux_sm_init_settings init{.system_stream_type = KV_SYSTEM_DETECT, .input = &session.feed.stream};
-    const mpgdmux_sm_stream_settings stream{.pid = 0x100, .output = &session.pushed};
-    const Splitter splitter(mpegDemuxNew(&session.callbacks, nullptr, &settings), mpegDemuxFree);
-    session.feed.chunk_size = 100;
+    const mpgdmux_sm_init_settings init{.system_stream_type = KV_SYSTEM_DETECT, .input = &trial.feed.stream};
+    const mpgdmux_sm_stream_settings stream{.pid = 0x100, .output = &trial.pushed};
+    const Splitter splitter(mpegDemuxNew(&trial.callbacks, nullptr, &settings), mpegDemuxFree);
+    trial.feed.chunk_size = 100;
     return mpegDemuxStreamModeInit(splitter.get(), &init) == 0 &&
-           mpegDemuxStreamModeAddStream(splitter.get(), &stream) == 0 &&
-           session.feed.announce(session.file.bytes) == 0 && mpegDemuxStreamModeDone(splitter.get(), 0) == 0;
+           mpegDemuxStreamModeAddStream(splitter.get(), &stream) == 0 && trial.feed.announce(trial.file.bytes) == 0 &&
+           mpegDemuxStreamModeDone(splitter.get(), 0) == 0;
 }
 
-void fail_each_in_turn(bool (*run)(Session&, const char*), const Data& content, const char* name = nullptr) {
-    Session sound(content, Fault::output, SIZE_MAX);
+void fail_each_in_turn(bool (*run)(Trial&, const char*), const Data& content, const char* name = nullptr) {
+    Trial sound(content, Fault::output, SIZE_MAX);
     ASSERT_TRUE(run(sound, name));
     for (const Fault fault : {Fault::host_allocation, Fault::global_allocation, Fault::input, Fault::output}) {
         for (size_t number = 0;; ++number) {
-            Session session(content, fault, number);
-            session.callbacks.error = count_message;
+            Trial trial(content, fault, number);
+            trial.callbacks.error = count_message;
             g_messages = 0;
-            g_session = &session;
-            const bool succeeded = run(session, name);
-            g_session = nullptr;
+            g_trial = &trial;
+            const bool succeeded = run(trial, name);
+            g_trial = nullptr;
 
             SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault) << " at call " << number);
-            ASSERT_EQ(session.blocks, 0);
-            ASSERT_TRUE(!succeeded || session.digest == sound.digest);
+            ASSERT_EQ(trial.blocks, 0);
+            ASSERT_TRUE(!succeeded || trial.digest == sound.digest);
             // Without an instance there is nobody to tell yet, and a failed read has no message.
             const bool is_silent = (fault == Fault::host_allocation && number == 0) || fault == Fault::input;
             ASSERT_TRUE(succeeded || is_silent || g_messages > 0);
-            if (fault == Fault::input ? session.file.calls <= number : !session.has_struck) break;
+            if (fault == Fault::input ? trial.file.calls <= number : !trial.has_struck) break;
         }
     }
 }
@@ -248,7 +248,7 @@ TEST(FailingHost, TitlesAndLists) {
 }
 
 void* allocate(size_t size) {
-    if (g_session && g_session->strikes(Fault::global_allocation)) return nullptr;
+    if (g_trial && g_trial->strikes(Fault::global_allocation)) return nullptr;
     return std::malloc(std::max<size_t>(size, 1));
 }
 

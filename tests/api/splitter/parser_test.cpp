@@ -97,7 +97,7 @@ TEST(SplitterParser, RereadsAfterASeekOnlyWhenAsked) {
 TEST(SplitterParser, FollowsAFileThatHasGrown) {
     const TempFolder folder;
     const auto write = [&](const Data& data) {
-        return folder.write("clip.mpg", std::string(data.begin(), data.end()));
+        return folder.write(u"cl\u00EFp \u65E5.mpg", std::string(data.begin(), data.end()));
     };
     const std::u16string name = write(packs(1)).u16string();
     Sink sink;
