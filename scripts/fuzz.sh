@@ -25,7 +25,7 @@ run() {
     mkdir -p "${folders[0]}"
     if "$work/$target" "$length" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$work/$target-" \
         "${folders[@]}" >"$work/$target.log" 2>&1; then
-        echo "$target: $(tail -n 1 "$work/$target.log")"
+        echo "$target: $(grep -a "^Done" "$work/$target.log")"
     else
         tail -n 60 "$work/$target.log"
         return 1
