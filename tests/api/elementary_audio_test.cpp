@@ -2,8 +2,6 @@
 // first or after the last.
 #include <gmock/gmock.h>
 
-#include <cmath>
-
 #include "tests/support/aac_writer.h"
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
@@ -14,27 +12,8 @@ namespace {
 
 constexpr double kTicksPerSecond = 27'000'000;
 
-/// MPEG-1 Layer III at 128 kbit/s and 44.1 kHz: frames of 417 bytes, padded to 418 where the bit rate asks for it.
-std::vector<Data> layer3_frames(size_t count) {
-    constexpr double kMeanSize = 128'000.0 * 1152 / 8 / 44'100;
-    std::vector<Data> frames;
-    for (double index = 0; frames.size() < count; ++index) {
-        const bool is_padded = std::floor((index + 1) * kMeanSize) - std::floor(index * kMeanSize) > 417;
-        frames.push_back(padded({0xFF, 0xFB, is_padded ? uint8_t{0x92} : uint8_t{0x90}, 0x64}, is_padded ? 418 : 417));
-    }
-    return frames;
-}
-
 std::vector<Data> copies(const Data& frame, size_t count) {
     return std::vector<Data>(count, frame);
-}
-
-Data id3_tag(size_t size) {
-    const Data header = join({ascii("ID3"), {3, 0, 0}});
-    const size_t content = size - header.size() - 4;
-    const Data synchsafe_size =
-        BitWriter().u8(content >> 21 & 0x7F).u8(content >> 14 & 0x7F).u8(content >> 7 & 0x7F).u8(content & 0x7F).data();
-    return join({header, synchsafe_size, filler(content)});
 }
 
 struct AudioFile {
