@@ -26,6 +26,13 @@ int64_t stream_struct::get_au_duration(uint32_t flags) const {
     return repeats ? period + period / 2 : period;
 }
 
+double stream_struct::mean_frame_bytes() const {
+    // MPEG audio pads a frame by a slot now and then to keep its bit rate (ISO/IEC 11172-3, 2.4.3.1).
+    const bool is_padded = common::is_one_of(format_code, FormatCode::mpeg1_audio, FormatCode::mpeg2_audio);
+    if (!is_padded || format.sample_rate == 0) return format.frame_bytes;
+    return static_cast<double>(format.byte_rate) * format.samples_per_frame / format.sample_rate;
+}
+
 mp2dmux_stream_format_struct stream_struct::describe() const {
     return {
         .stream_type = static_cast<uint8_t>(stream_type),

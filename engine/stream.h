@@ -111,6 +111,9 @@ struct stream_struct {
     }
     /// In ticks, for a unit with these flags; 0 when unknown.
     int64_t get_au_duration(uint32_t flags) const;
+    /// The bytes of an audio frame on average, which maps positions in an elementary stream to times and back; 0 when
+    /// unknown.
+    double mean_frame_bytes() const;
     /// The record that the host gets. Its pointers lead into this stream.
     mp2dmux_stream_format_struct describe() const;
 };

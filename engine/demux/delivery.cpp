@@ -50,11 +50,11 @@ void estimate_es_video_pts(au_struct& unit) {
 
 void estimate_es_audio_pts(const input_stream_struct& input, au_struct& unit) {
     const stream_struct& stream = input.stream;
-    const int64_t frame_bytes = stream.format.frame_bytes;
+    const double frame_bytes = stream.mean_frame_bytes();
     if (unit.pts >= 0 || frame_bytes == 0) return;
-    auto frames = static_cast<double>(unit.file_pos - stream.extent.first_position) / static_cast<double>(frame_bytes);
+    auto frames = static_cast<double>(unit.file_pos - stream.extent.first_position) / frame_bytes;
     if (input.parser.media.prefixed_ac3) {
-        const int64_t whole_frames = unit.file_pos / (frame_bytes + int64_t{container::kAc3PrefixSize});
+        const int64_t whole_frames = unit.file_pos / (stream.format.frame_bytes + int64_t{container::kAc3PrefixSize});
         frames = static_cast<double>(whole_frames);
     }
     unit.pts = common::truncated(frames * stream.cadence.audio_frame_duration);

@@ -4,6 +4,7 @@
 #include "engine/demux/delivery.h"
 #include "engine/open/classification.h"
 #include "engine/open/detection.h"
+#include "engine/open/head_analysis.h"
 #include "engine/open/head_scan.h"
 #include "engine/open/stream_format.h"
 
@@ -31,6 +32,7 @@ bool sm_gather_stream_info(const Setup& setup, Media& media, Bytes head) {
     parser_struct parser(setup, media, {}, reader_of(setup.host, head));
     parser.set_split_functions();
     if (!add_all_streams(parser) || scan_stream_headers(parser) != OpenResult::opened) return false;
+    for (const auto& input : parser.streams) find_first_frame(*input);
     for (const auto& stream : media.streams) {
         // Where these bytes were too few to show a format, later ones will.
         stream->format_known = stream->has_format_block;

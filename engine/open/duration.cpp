@@ -130,33 +130,35 @@ DurationResult compute_video_es_duration(const input_stream_struct& input) {
     return found;
 }
 
-/// Whether MPEG audio has frames of other sizes than its format says, and more of them than damage or a tag explains.
+/// Whether MPEG audio has frames of other sizes than its bit rate gives, more than damage or a tag explains.
 bool has_variable_bit_rate(const input_stream_struct& input) {
-    constexpr int64_t kMaxPadding = 4;
+    constexpr double kMaxPadding = 4;
     constexpr size_t kOddFrames = 2;
     const stream_struct& stream = input.stream;
     if (!common::is_one_of(stream.format_code, FormatCode::mpeg1_audio, FormatCode::mpeg2_audio)) return false;
+    const double frame_bytes = stream.mean_frame_bytes();
     size_t others = 0;
     for (const au_struct& unit : input.queue)
-        if (std::abs(int64_t{unit.size} - stream.format.frame_bytes) > kMaxPadding) ++others;
+        if (std::abs(static_cast<double>(unit.size) - frame_bytes) > kMaxPadding) ++others;
     return others > kOddFrames + input.queue.size() / 4;
 }
 
+/// The stream ends with its last frame: bytes after it that make no frame have no time.
 DurationResult compute_audio_es_duration(const input_stream_struct& input) {
     if (has_variable_bit_rate(input)) return hopeless;
-    const Media& media = input.parser.media;
     stream_struct& stream = input.stream;
     StreamExtent& extent = stream.extent;
-    const int64_t frame_bytes = stream.format.frame_bytes;
-    if (frame_bytes == 0) return unknown;
-    const int64_t size = media.files.data_end - extent.first_position + 1;
-    const int64_t prefix = container::kAc3PrefixSize;
-    const int64_t frames = media.prefixed_ac3
-                               ? (size - 1) / (frame_bytes + prefix)
-                               : common::rounded(static_cast<double>(size) / static_cast<double>(frame_bytes));
+    const double frame_bytes = stream.mean_frame_bytes();
+    if (frame_bytes == 0 || input.queue.empty()) return unknown;
+    const au_struct& last = input.queue[input.queue.size() - 1];
+    const int64_t end = std::min(last.file_pos + int64_t{last.size}, input.parser.media.files.data_end + 1);
+    const int64_t size = end - extent.first_position;
+    const int64_t prefixed_frame_bytes = stream.format.frame_bytes + int64_t{container::kAc3PrefixSize};
+    const int64_t frames = input.parser.media.prefixed_ac3 ? (size - 1) / prefixed_frame_bytes
+                                                           : common::rounded(static_cast<double>(size) / frame_bytes);
     const double frame_duration = stream.cadence.audio_frame_duration;
     const int64_t end_time = common::rounded(static_cast<double>(frames) * frame_duration);
-    extent.last_position = media.files.data_end;
+    extent.last_position = end - 1;
     extent.last_pts = end_time - common::truncated(frame_duration);
     extent.duration = end_time - extent.first_pts;
     return found;

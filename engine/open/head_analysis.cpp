@@ -116,6 +116,12 @@ bool analyze_video_streams(const parser_struct& parser) {
     return true;
 }
 
+void find_first_frame(const input_stream_struct& input) {
+    const Media& media = input.parser.media;
+    if (!media.is_elementary() || !input.stream.is_audio()) return;
+    input.stream.extent.first_position = input.queue.empty() ? media.files.data_start : input.queue.front().file_pos;
+}
+
 bool find_first_pts(const input_stream_struct& input) {
     stream_struct& stream = input.stream;
     if (stream.is_video()) return find_first_video_pts(input);
@@ -123,14 +129,11 @@ bool find_first_pts(const input_stream_struct& input) {
     Media& media = input.parser.media;
     StreamExtent& extent = stream.extent;
     extent.first_pts = 0;
-    extent.first_position = media.files.data_start;
     // Its frames vary in size, so that nothing but the index can give them their times.
     if (media.is_elementary() && common::is_aac(stream.format_code)) media.index_in_use = true;
+    if (media.is_elementary() && stream.is_audio()) return true;
+    extent.first_position = media.files.data_start;
     if (input.queue.empty()) return true;
-    if (media.is_elementary() && stream.is_audio()) {
-        extent.first_position = input.queue.front().file_pos;
-        return true;
-    }
     const au_struct* timed = first_timed_unit(input.queue);
     extent.first_pts = timed ? timed->pts : kNoTime;
     extent.first_position = (timed && stream.is_audio() ? *timed : input.queue.front()).packet_file_pos;

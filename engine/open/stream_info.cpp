@@ -13,6 +13,7 @@ using enum OpenResult;
 OpenResult scan_head(parser_struct& parser) {
     if (const OpenResult result = scan_stream_headers(parser); result != opened) return result;
     if (!analyze_video_streams(parser)) return failed;
+    for (const auto& input : parser.streams) find_first_frame(*input);
     return !parser.media.files.growing || trim_data_end(parser.media, parser.reader) ? opened : failed;
 }
 

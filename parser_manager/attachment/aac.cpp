@@ -7,8 +7,9 @@ namespace parser_manager {
 namespace {
 
 using common::FormatCode;
-using demux_mp2_CEventConsumerAAC = demux_mp2_CEventConsumerAudio<SPL_AAC::AACHdr>;
-using demux_mp2_CEventConsumerLATM = demux_mp2_CEventConsumerAudio<SPL_AAC::LOASAudioSyncStreamHdr>;
+using demux_mp2_CEventConsumerAAC = demux_mp2_CEventConsumerAudio<SPL_AAC::AACHdr, &SPL_AAC::AACHdr::GetFrameLength>;
+using demux_mp2_CEventConsumerLATM =
+    demux_mp2_CEventConsumerAudio<SPL_AAC::LOASAudioSyncStreamHdr, &SPL_AAC::LOASAudioSyncStreamHdr::GetFrameLength>;
 
 class AACAttachment final : public FormatAttachment {
 public:

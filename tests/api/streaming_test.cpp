@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/ts_writer.h"
 
@@ -291,6 +292,20 @@ TEST(Streaming, AScrambledFeedIsDecryptedWithoutWritingToTheHostsBytes) {
     EXPECT_EQ(feed.done(), 0);
     EXPECT_EQ(feed.listings(), file_listings());
     EXPECT_EQ(feed.input.bytes, feed.data);
+}
+
+TEST(Streaming, TimesElementaryAudioFromItsFirstFrame) {
+    constexpr int64_t kFrameTicks = 705'306;
+    constexpr size_t kFrames = 100;
+    Feed feed(join({id3_tag(20'000), join(layer3_frames(kFrames))}));
+    ASSERT_EQ(feed.announce(feed.left() / 2), 0);
+    feed.add_outputs();
+    feed.announce_rest(1000);
+    EXPECT_EQ(feed.done(), 0);
+    const std::vector<Unit>& units = feed.outputs.at(0).units;
+    ASSERT_EQ(units.size(), kFrames);
+    for (int64_t number = 0; const Unit& unit : units)
+        EXPECT_NEAR(unit.payload.pts, number++ * kFrameTicks, kFrameTicks / 100);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Builds AC-3 frames that have only a header, and AES3 words.
+// Builds frames of MPEG audio and AC-3 that have only a header, ID3 tags, and AES3 words.
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 #include "tests/support/bit_writer.h"
@@ -20,6 +21,26 @@ inline Data swap_byte_pairs(Data data) {
 /// A frame of MPEG-1 layer II at 48 kHz and 32 kbit/s.
 inline Data layer2_frame(uint8_t content) {
     return join({{0xFF, 0xFD, 0x14, 0xC0}, Data(92, content)});
+}
+
+/// MPEG-1 Layer III at 128 kbit/s and 44.1 kHz: frames of 417 bytes, padded to 418 where the bit rate asks for it.
+inline std::vector<Data> layer3_frames(size_t count) {
+    constexpr double kMeanSize = 128'000.0 * 1152 / 8 / 44'100;
+    std::vector<Data> frames;
+    for (double index = 0; frames.size() < count; ++index) {
+        const bool is_padded = std::floor((index + 1) * kMeanSize) - std::floor(index * kMeanSize) > 417;
+        frames.push_back(padded({0xFF, 0xFB, is_padded ? uint8_t{0x92} : uint8_t{0x90}, 0x64}, is_padded ? 418 : 417));
+    }
+    return frames;
+}
+
+/// An ID3v2 tag of `size` bytes.
+inline Data id3_tag(size_t size) {
+    const Data header = join({ascii("ID3"), {3, 0, 0}});
+    const size_t content = size - header.size() - 4;
+    const Data synchsafe_size =
+        BitWriter().u8(content >> 21 & 0x7F).u8(content >> 14 & 0x7F).u8(content >> 7 & 0x7F).u8(content & 0x7F).data();
+    return join({header, synchsafe_size, filler(content)});
 }
 
 /// 5.1 channels at 48 kHz and 32 kbit/s: 128 bytes.
