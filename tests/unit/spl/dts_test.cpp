@@ -5,6 +5,7 @@
 #include "spl/dts/probe.h"
 #include "tests/support/bit_writer.h"
 #include "tests/support/dts_crc.h"
+#include "tests/support/hosts.h"
 #include "tests/support/manager_feed.h"
 
 namespace {
@@ -235,13 +236,21 @@ TEST(DtsStream, CoreProbeWaitsForTheWholeFrameThatItKeeps) {
     EXPECT_THAT(probe.GetHeaderBytes(), testing::ElementsAreArray(second));
 }
 
-TEST(DtsStream, TimesAreNotExtrapolatedAndUnusualFramesAreReported) {
-    ManagerFeed feed(probing());
+TEST(DtsStream, FramesAfterTheFirstOfAPacketAreTimedByTheirDurationAndUnusualOnesAreReportedOnce) {
+    RecordingHost host;
+    const common::Host messages(&host.callbacks);
+    ManagerFeed::Settings settings = probing();
+    settings.host = &messages;
+    ManagerFeed feed(settings);
     testing::internal::CaptureStdout();
-    feed.put(repeat(core(), 2), {.pts = 9000});
-    feed.feed(core({.blocks = 32}));
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::StartsWith("DTS frame sample count 1024"));
-    EXPECT_THAT(feed.each(&FedUnit::pts), testing::ElementsAre(9000, -1, -1));
+    feed.put(repeat(core(), 3), {.pts = 9000});
+    feed.put(repeat(core({.blocks = 32}), 2), {.pts = 1'000'000});
+    feed.manager.Flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // 512 samples at 48 kHz last 288,000 ticks, 1,024 twice that.
+    EXPECT_THAT(feed.each(&FedUnit::pts), testing::ElementsAre(9000, 297'000, 585'000, 1'000'000, 1'576'000));
+    EXPECT_THAT(feed.each(&FedUnit::duration), testing::ElementsAre(288'000, 288'000, 288'000, 576'000, 576'000));
+    EXPECT_THAT(host.warnings, testing::ElementsAre("DTS frame sample count 1024"));
 }
 
 }  // namespace
