@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "tests/support/demuxer.h"
+#include "tests/support/h264_writer.h"
+#include "tests/support/ts_writer.h"
 
 namespace test {
 namespace {
@@ -77,6 +79,42 @@ void expect_pes_times(const Opener& open, int32_t stream, const std::vector<int6
 
 Opener from_file(const std::string& path) {
     return [path](Demuxer& demuxer, bufstream* index) { return demuxer.open(path, index); };
+}
+
+Opener from_memory(MemoryFile& file) {
+    return [&file](Demuxer& demuxer, bufstream* index) { return demuxer.open(file, "input", index); };
+}
+
+constexpr int64_t kFirstTime = 27'000'000;
+
+/// One I picture and seven P pictures to a group, in PES packets of their own at 24 frames a second. The SPS states
+/// a clock of 4 MHz without fixed_frame_rate_flag, which would make 2,000,000 frames a second.
+Data h264_at_24_fps(int32_t frame_count, std::vector<int64_t>& times) {
+    using namespace h264;
+    constexpr int64_t kPeriod = 1'125'000;
+    const Sps sps{.time_scale = 4'000'000, .fixed_frame_rate = false};
+    TsWriter ts;
+    ts.program({{0x1B, 0x100, {}}});
+    for (int32_t frame = 0; frame < frame_count; ++frame) {
+        const int64_t time = kFirstTime + frame * kPeriod;
+        const auto number = static_cast<uint32_t>(frame % 8);
+        const Data picture = number == 0 ? join({delimiter(), sps.data(), Pps{}.data(), idr_slice()})
+                                         : join({delimiter(), p_slice(number)});
+        ts.unit(0x100, pes(0xE0, picture, {.pts = time / 300}), {.pcr = time - kPeriod});
+        times.push_back(time);
+    }
+    return ts.data();
+}
+
+TEST(PesTimes, HoldWhereTheVuiStatesARateThatIsNotFixed) {
+    std::vector<int64_t> times;
+    MemoryFile file(h264_at_24_fps(48, times));
+    expect_pes_times(from_memory(file), 0, times);
+
+    Demuxer demuxer;
+    ASSERT_EQ(demuxer.open(file), 0);
+    EXPECT_EQ(int64_t{demuxer.format(0).format_block->video.frame_period}, 416'667);
+    EXPECT_EQ(int64_t{demuxer.format(0).duration}, 48 * 1'125'000);
 }
 
 TEST(PesTimes, HoldForEachDtsFrameOfAPacket) {
