@@ -6,7 +6,8 @@
 
 #include "tests/support/demuxer.h"
 #include "tests/support/h264_writer.h"
-#include "tests/support/ts_writer.h"
+#include "tests/support/recording.h"
+#include "tests/support/temp_folder.h"
 
 namespace test {
 namespace {
@@ -122,6 +123,59 @@ TEST(PesTimes, HoldForEachDtsFrameOfAPacket) {
     std::vector<int64_t> times;
     for (int64_t frame = 0; frame < 10; ++frame) times.push_back(126'000 * 300 + frame * 288'000);
     expect_pes_times(from_file(data_path("dts_pairs.m2ts")), 0, times);
+}
+
+/// Three groups of pictures, with Layer II audio at four frames to a PES packet that begins `lead` ticks before them.
+Data audio_leading(int64_t lead, std::vector<int64_t>& audio_times) {
+    Demuxer clip;
+    EXPECT_EQ(clip.open(data_path("mpeg2_mp2.ts")), 0);
+    const Data frame = clip.read({.stream_index = 1}).at(0).bytes;
+    TsWriter ts;
+    ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+    Recording video(ts);
+    int64_t audio_time = Recording::kFirstTime - lead;
+    for (int64_t group = 1; group <= 3; ++group) {
+        video.add_pictures();
+        for (; audio_time < Recording::kFirstTime + group * 4 * kFramePeriod; audio_time += 4 * kAudioFramePeriod) {
+            ts.unit(Recording::kAudioPid, pes(0xC0, repeat(frame, 4), {.pts = audio_time / 300}));
+            for (int64_t number = 0; number < 4; ++number)
+                audio_times.push_back(audio_time + number * kAudioFramePeriod - Recording::kFirstTime);
+        }
+    }
+    return ts.data();
+}
+
+std::string as_text(const Data& data) {
+    return {data.begin(), data.end()};
+}
+
+TEST(PesTimes, HoldBeforeTheStartOfAPlayList) {
+    // The list's time begins with the first picture; its sound begins 5.33 ms before.
+    std::vector<int64_t> times;
+    const TempFolder folder;
+    folder.write("clip.ts", as_text(audio_leading(144'000, times)));
+    const std::string list = folder.write("list.mzl", "DZMP\nclip.ts;\n").string();
+    expect_pes_times(from_file(list), 1, times);
+
+    for (const bool builds_index : {false, true}) {
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(list), 0);
+        EXPECT_EQ(int64_t{demuxer.format(1).first_pts}, -144'000);
+        if (builds_index) ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+        const int32_t parser = demuxer.new_parser();
+        Output output;
+        ASSERT_EQ(demuxer.add(parser, output, {.stream_index = 1}), 0);
+        for (const int64_t target : {int64_t{-144'000}, int64_t{0}, times.at(9)}) {
+            mp2dmux_seek_settings seek{.parser = parser, .stream_index = 1, .target_time = target};
+            ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0) << target;
+            output.units.clear();
+            while (output.units.empty() && mp2DemuxPush(demuxer.instance(), parser) > 0) {
+            }
+            ASSERT_FALSE(output.units.empty());
+            EXPECT_LE(int64_t{output.units.front().payload.pts}, target);
+        }
+        EXPECT_EQ(demuxer.host.errors, std::vector<std::string>{});
+    }
 }
 
 }  // namespace
