@@ -14,6 +14,12 @@ constexpr int64_t kTicksPerTimestamp = 300;
 constexpr int64_t kReferenceUnitsPerSecond = 10'000'000;
 
 constexpr int64_t kNoTime = -1;
+
+/// The time line of a play list or a DVD title may begin after a stream's first time stamps, which then lie before 0
+/// and are times all the same. Only kNoTime stands for none.
+constexpr bool is_time(int64_t time) {
+    return time != kNoTime;
+}
 constexpr int64_t kNoPosition = -1;
 
 /// Drops the fraction of a value that a stream's fields decide. A value out of range stops at a bound that leaves

@@ -26,7 +26,7 @@ int64_t time_by_position_order(const StreamIndex& index, int64_t position, int64
 
 int64_t StreamIndex::time_of(const parser_manager::au_struct& unit, int64_t near_time) const {
     return is_legacy ? time_for_packet_offset(unit.packet_file_pos, unit.index_in_packet)
-                     : time_for_position(unit.file_pos, unit.pts >= 0 ? unit.pts : near_time);
+                     : time_for_position(unit.file_pos, common::is_time(unit.pts) ? unit.pts : near_time);
 }
 
 int64_t StreamIndex::time_for_position(int64_t position, int64_t near_time) const {

@@ -132,6 +132,9 @@ struct init_struct {
     uint32_t width = 0;
     uint32_t height = 0;
     double frame_rate = 0;
+    /// The headers state the frame rate without holding the stream to it, so where the time stamps disagree they
+    /// decide.
+    bool frame_rate_is_nominal = false;
     /// Of the displayed picture.
     uint32_t aspect_x = 0;
     uint32_t aspect_y = 0;

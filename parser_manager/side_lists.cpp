@@ -8,7 +8,7 @@ void SideLists::PopTimestamps(au_struct& unit) {
     for (; !timestamps_.empty() && timestamps_.front().stream_pos <= unit.stream_pos + unit.header_offset;
          timestamps_.pop_front()) {
         const timestamp_entry_struct& entry = timestamps_.front();
-        if (entry.pts >= 0) unit.pts = entry.pts;
+        if (common::is_time(entry.pts)) unit.pts = entry.pts;
         if (unit.pcr.ticks < 0 && entry.pcr.ticks >= 0) unit.pcr = entry.pcr;
     }
 }

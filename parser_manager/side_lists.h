@@ -18,7 +18,8 @@ public:
     using PrivateHeaderList = common::RingQueue<private_header_entry_struct>;
 
     void Record(const es_data_info_struct& piece, int64_t stream_pos) {
-        if (piece.pts >= 0 || piece.pcr.ticks >= 0) timestamps_.push_back({stream_pos, piece.pts, piece.pcr});
+        if (common::is_time(piece.pts) || piece.pcr.ticks >= 0)
+            timestamps_.push_back({stream_pos, piece.pts, piece.pcr});
         if (piece.private_header.count != 0)
             private_headers_.push_back({stream_pos, piece.payload_length, piece.private_header});
         if (piece.marker) markers_.push_back(stream_pos);

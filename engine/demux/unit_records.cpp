@@ -63,7 +63,7 @@ timing_info_struct timing_of(const payload_info_struct& payload, int64_t duratio
         .start_time = payload.pts,
         .end_time = duration > 0 ? payload.pts + duration : 0,
         .length = payload.length,
-        .start_valid = payload.pts >= 0,
+        .start_valid = common::is_time(payload.pts),
     };
 }
 

@@ -14,10 +14,15 @@ constexpr const char* kNewerVersionMessage = "Cannot handle the index format ver
 
 int64_t ticks_of(int64_t stored, uint32_t flags, EntryFlag presence) {
     using namespace common;
-    if ((flags & presence) == 0 || stored < 0) return kNoTime;
-    if ((flags & kIn27MHz) != 0) return std::min(stored, kMaxStoredValue);
-    if ((flags & kIn90kHz) != 0) return std::min(stored, kMaxStoredValue / kTicksPerTimestamp) * kTicksPerTimestamp;
-    return rounded(static_cast<double>(stored) * (double{kTicksPerSecond} / kReferenceUnitsPerSecond));
+    // Times before 0 are those of streams that begin before the time line of their play list or title.
+    if ((flags & presence) == 0 || !is_time(stored)) return kNoTime;
+    if ((flags & kIn27MHz) != 0) return std::clamp(stored, -kMaxStoredValue, kMaxStoredValue);
+    if ((flags & kIn90kHz) != 0) {
+        constexpr int64_t kMaxTimestamp = kMaxStoredValue / kTicksPerTimestamp;
+        return std::clamp(stored, -kMaxTimestamp, kMaxTimestamp) * kTicksPerTimestamp;
+    }
+    const double ticks = static_cast<double>(stored) * (double{kTicksPerSecond} / kReferenceUnitsPerSecond);
+    return ticks < 0 ? -rounded(-ticks) : rounded(ticks);
 }
 
 au_index_entry_struct entry_from(const stream_struct& stream, const kvidx_au_entry_t& stored) {

@@ -45,13 +45,17 @@ FormatBlockLayout layout_of(MediaKind kind) {
 
 kvidx_au_entry_t stored_entry(const au_index_entry_struct& entry, bool is_video) {
     uint32_t flags = kIn27MHz;
-    if (entry.pts >= 0) flags |= kHasPts;
-    if (entry.presentation_time >= 0) flags |= kHasPresentationTime;
+    const auto stored_time = [&](int64_t time, EntryFlag presence) {
+        if (!common::is_time(time)) return int64_t{0};
+        flags |= presence;
+        return time;
+    };
+    const int64_t pts = stored_time(entry.pts, kHasPts);
+    const int64_t presentation_time = stored_time(entry.presentation_time, kHasPresentationTime);
     if (entry.has(AU_DISCONTINUITY)) flags |= kIsDiscontinuity;
     for (size_t bit = 0; is_video && bit < kPictureFlags.size(); ++bit)
         if (entry.has(kPictureFlags[bit])) flags |= 1U << bit;
-    return {flags, entry.offset, entry.position, std::max<int64_t>(entry.pts, 0),
-            std::max<int64_t>(entry.presentation_time, 0)};
+    return {flags, entry.offset, entry.position, pts, presentation_time};
 }
 
 class IndexWriter {

@@ -168,7 +168,7 @@ DurationResult compute_audio_es_duration(const input_stream_struct& input) {
 DurationResult compute_duration_by_last_pts(const input_stream_struct& input) {
     stream_struct& stream = input.stream;
     StreamExtent& extent = stream.extent;
-    if (extent.first_pts < 0) return unknown;
+    if (!common::is_time(extent.first_pts)) return unknown;
     int64_t last = stream.is_audio() ? kNoTime : extent.last_pts;
     for (const au_struct& unit : input.queue) {
         last = std::max(last, unit.pts);

@@ -97,7 +97,7 @@ bool find_first_video_pts(const input_stream_struct& input) {
 
 const au_struct* first_timed_unit(const UnitQueue& units) {
     for (const au_struct& unit : units)
-        if (unit.pts >= 0) return &unit;
+        if (common::is_time(unit.pts)) return &unit;
     return nullptr;
 }
 

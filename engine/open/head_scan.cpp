@@ -26,8 +26,9 @@ void collect_info_au(input_stream_struct& input, const au_struct& unit) {
     input.queue.push_back(unit);
     stream_struct& stream = input.stream;
     stream.has_b_pictures |= unit.has(AU_B_PICTURE);
-    if (unit.pts < 0) return;
-    if (stream.extent.first_pts < 0 || unit.pts < stream.extent.first_pts) stream.extent.first_pts = unit.pts;
+    if (!common::is_time(unit.pts)) return;
+    if (!common::is_time(stream.extent.first_pts) || unit.pts < stream.extent.first_pts)
+        stream.extent.first_pts = unit.pts;
     stream.extent.last_pts = std::max(stream.extent.last_pts, unit.pts);
 }
 
@@ -57,7 +58,7 @@ private:
         const stream_struct& stream = input_->stream;
         const parser_struct& parser = input_->parser;
         const bool needs_time = stream.is_video() || (stream.is_audio() && !parser.media.is_elementary());
-        return needs_time && stream.extent.first_pts < 0 && parser.distance() < kPatience;
+        return needs_time && !common::is_time(stream.extent.first_pts) && parser.distance() < kPatience;
     }
 
     const input_stream_struct* input_;

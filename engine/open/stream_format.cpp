@@ -1,5 +1,6 @@
 #include "engine/open/stream_format.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace engine {
@@ -76,6 +77,15 @@ double rate_by_time_stamps(const UnitQueue& units) {
     return step > 0 ? common::kTicksPerSecond / static_cast<double>(step) : 0;
 }
 
+/// Keeps a nominal rate that the time stamps bear out, to within what their 90 kHz clock rounds away.
+void follow_time_stamps(stream_struct& stream, const UnitQueue& units) {
+    constexpr double kTolerance = 0.001;
+    const double measured = rate_by_time_stamps(units);
+    if (!is_usable(measured) || std::abs(measured / stream.cadence.frame_rate - 1) <= kTolerance) return;
+    set_frame_rate(stream, measured);
+    stream.format_block.video.display_frame_period = stream.format_block.video.frame_period;
+}
+
 }  // namespace
 
 void collect_stream_format(stream_struct& stream, const init_struct& format) {
@@ -95,7 +105,11 @@ bool settle_stream_format(stream_struct& stream, const UnitQueue& units) {
         stream.format.format = stream.format_code;
         stream.has_format_block = stream.format_code == FormatCode::unsupported;
     }
-    if (!stream.is_video() || is_usable(stream.cadence.frame_rate)) return true;
+    if (!stream.is_video()) return true;
+    if (is_usable(stream.cadence.frame_rate)) {
+        if (stream.format.frame_rate_is_nominal) follow_time_stamps(stream, units);
+        return true;
+    }
 
     double rate = rate_by_picture_headers(stream, units);
     if (!is_usable(rate)) rate = rate_by_time_stamps(units);

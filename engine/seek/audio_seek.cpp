@@ -48,8 +48,8 @@ std::optional<Landing> seek_by_index(UnitSearch& search, int64_t time) {
     if (!reached) return std::nullopt;
     // Delivery gives the unit its entry's time, which is not its own after a break in the time stamps.
     const int64_t indexed_time = index->time_of(reached->unit, time);
-    const int64_t result_time = indexed_time >= 0 ? indexed_time : reached->unit.pts;
-    if (result_time < 0) return std::nullopt;
+    const int64_t result_time = common::is_time(indexed_time) ? indexed_time : reached->unit.pts;
+    if (!common::is_time(result_time)) return std::nullopt;
     return Landing{reached->start, reached->passed, time, result_time};
 }
 
@@ -84,10 +84,12 @@ std::optional<Landing> seek_by_search(UnitSearch& search, int64_t time) {
     const std::optional<UnitSearch::Reached> reached = read_from_far_enough(
         search, target.file_pos, starts.size() - 1, [&](size_t back) { return starts[starts.size() - 1 - back]; },
         [&](const au_struct& unit) {
-            return unit.file_pos == target.file_pos && unit.pts >= 0 && std::abs(unit.pts - target.pts) <= tolerance;
+            return unit.file_pos == target.file_pos && common::is_time(unit.pts) &&
+                   std::abs(unit.pts - target.pts) <= tolerance;
         });
     if (!reached) return std::nullopt;
-    return Landing{reached->start, reached->passed, time, reached->unit.pts >= 0 ? reached->unit.pts : target.pts};
+    return Landing{reached->start, reached->passed, time,
+                   common::is_time(reached->unit.pts) ? reached->unit.pts : target.pts};
 }
 
 std::optional<Landing> seek_audio_time(UnitSearch& search, int64_t time) {

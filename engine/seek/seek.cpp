@@ -65,7 +65,7 @@ SeekResult check_time(const input_stream_struct& input, int64_t time) {
         is_late = time > last_pts + common::truncated(stream.cadence.audio_frame_duration);
     }
     if (is_unknown) return refuse(parser, message, beyond_known_data);
-    return is_early || is_late || time < 0 ? refuse(parser, message) : done;
+    return is_early || is_late || !common::is_time(time) ? refuse(parser, message) : done;
 }
 
 std::optional<Landing> find_landing(input_stream_struct& input, int64_t time, uint8_t option) {

@@ -69,7 +69,7 @@ std::optional<au_struct> UnitSearch::next_au() {
 
 std::optional<au_struct> UnitSearch::next_timed_au() {
     std::optional<au_struct> unit = next_au();
-    while (unit && unit->pts < 0) unit = next_au();
+    while (unit && !common::is_time(unit->pts)) unit = next_au();
     return unit;
 }
 

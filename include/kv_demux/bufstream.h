@@ -108,7 +108,8 @@ typedef struct payload_info_struct {
     int64_t packet_position;
     /// The position of the unit's first byte.
     int64_t unit_position;
-    /// The presentation time; -1 when there is none.
+    /// The presentation time; -1 when there is none. A stream of an MZL list that begins before the list's first
+    /// picture has negative times there.
     int64_t pts;
     /// The private header that came before the payload and is not part of it: the substream id and the bytes after it
     /// for DVD audio and subpictures, the first four payload bytes for HDMV LPCM and AES3.
@@ -142,7 +143,7 @@ typedef struct timing_info_struct {
     /// The number of bytes delivered.
     uint32_t length;
     uint8_t reserved0[1];
-    /// 1 when `start_time` is not negative.
+    /// 1 when `start_time` is not -1.
     uint8_t start_valid;
     uint8_t reserved1[10];
     /// 1 when `clock` holds a value, which it does for push outputs only.

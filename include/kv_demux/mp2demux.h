@@ -258,7 +258,8 @@ typedef struct mp2dmux_stream_format_struct {
     uint8_t reserved1[6];
     /// The stream headers that set up a decoder, or null.
     const uint8_t* config;
-    /// The first presentation time; negative when it is unknown.
+    /// The first presentation time; -1 when it is unknown. Other negative values are times before the first picture
+    /// of an MZL list.
     int64_t first_pts;
     /// How long the stream plays.
     int64_t duration;

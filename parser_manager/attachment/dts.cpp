@@ -51,7 +51,7 @@ public:
         switch (format.dts_framing) {
             case DtsFraming::core:
                 return Wire(std::make_unique<DTSProcessor>(),
-                            std::make_unique<demux_mp2_CEventConsumerDTS>(context_.lists));
+                            std::make_unique<demux_mp2_CEventConsumerDTS>(context_.lists, context_.settings.host));
             case DtsFraming::hd:
                 return Wire(std::make_unique<DTSHDProcessor>(),
                             std::make_unique<demux_mp2_CEventConsumerDTS_HD>(context_.lists, format.Config()));

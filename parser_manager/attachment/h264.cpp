@@ -57,6 +57,7 @@ void Describe(const H264StreamDescriptor& probe, init_struct& format) {
     format.interlaced = !sps.frame_mbs_only_flag;
     format.top_field_first = probe.slice.field_pic_flag && !probe.slice.bottom_field_flag;
     format.frame_rate = sps.vui.GetFrameRate();
+    format.frame_rate_is_nominal = !sps.vui.fixed_frame_rate_flag;
     format.num_units_in_tick = sps.vui.num_units_in_tick;
     DescribeSize(sps, format);
     if (const HrdParameters& hrd = sps.vui.nal_hrd; hrd.present) SetBitRate(format, hrd.cpb[0], hrd.bit_rate_scale);

@@ -8,7 +8,7 @@ void demux_mp2_CEventConsumerBase::Flush(int64_t end) {
 
 void demux_mp2_CEventConsumerBase::Reset() {
     pending_start_ = first_header_ = 0;
-    last_pts_ = -1;
+    last_pts_ = kNoRunningTime;
     first_header_seen_ = false;
     last_packet_file_pos_ = common::kNoPosition;
     units_in_packet_ = 0;
@@ -34,9 +34,9 @@ void demux_mp2_CEventConsumerBase::EmitAccessUnit(int64_t end) {
 }
 
 void demux_mp2_CEventConsumerBase::UpdateTimestamps(au_struct& unit) {
-    if (unit.pts >= 0) {
+    if (common::is_time(unit.pts)) {
         last_pts_ = static_cast<double>(unit.pts);
-    } else if (frame_duration_ > 0 && last_pts_ >= 0) {
+    } else if (frame_duration_ > 0 && last_pts_ != kNoRunningTime) {
         last_pts_ += frame_duration_;
         unit.pts = common::truncated(last_pts_);
     }

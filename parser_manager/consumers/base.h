@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "parser_manager/side_lists.h"
 #include "parser_manager/subscriber.h"
 
@@ -45,8 +47,11 @@ protected:
     int64_t pending_start_ = 0;
     /// In ticks; 0 while unknown.
     double frame_duration_ = 0;
-    /// The running time that units without a time stamp are given; negative while unknown.
-    double last_pts_ = -1;
+    /// Below any time that a stream can have.
+    static constexpr double kNoRunningTime = -std::numeric_limits<double>::infinity();
+    /// The running time that units without a time stamp are given; kNoRunningTime while unknown, and for video
+    /// negative while unknown.
+    double last_pts_ = kNoRunningTime;
 
 private:
     SPL::BaseEventParser<au_struct> unit_event_{E_GenericParserState::access_unit};

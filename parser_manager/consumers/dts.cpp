@@ -1,6 +1,6 @@
 #include "parser_manager/consumers/dts.h"
 
-#include <cstdio>
+#include <utility>
 
 #include "spl/dts/frame.h"
 
@@ -9,11 +9,10 @@ namespace parser_manager {
 void demux_mp2_CEventConsumerDTS::Notify(const SPL::StreamStateHelper& source) {
     constexpr uint32_t kUsualSampleCount = 512;
 
-    const SPL::BaseEvent& event = source.GetCurrentEvent();
-    NoteHeader(event.GetPosition());
-    EmitAccessUnit(event.GetPosition());
-    const uint32_t samples = event.GetHeader<SPL_DTS::DTSHdr>().GetSampleCount();
-    if (samples != kUsualSampleCount) std::printf("DTS frame sample count %d\n", static_cast<int>(samples));
+    demux_mp2_CEventConsumerAudio::Notify(source);
+    const uint32_t samples = source.GetCurrentEvent().GetHeader<SPL_DTS::DTSHdr>().GetSampleCount();
+    if (samples != kUsualSampleCount && host_ && !std::exchange(warned_, true))
+        host_->warning("DTS frame sample count %d", static_cast<int>(samples));
 }
 
 demux_mp2_CEventConsumerDTS_HD::demux_mp2_CEventConsumerDTS_HD(SideLists& lists, common::Bytes first_frame)
@@ -36,6 +35,7 @@ void demux_mp2_CEventConsumerDTS_HD::Notify(const SPL::StreamStateHelper& source
     leading_place_ = place;
     NoteHeader(position);
     EmitAccessUnit(position);
+    frame_duration_ = part.GetDuration();
 }
 
 void demux_mp2_CEventConsumerDTS_HD::Reset() {

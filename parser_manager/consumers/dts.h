@@ -1,20 +1,26 @@
-// The consumers of DTS. Its units have no duration, so only those that begin a PES packet have a time.
+// The consumers of DTS. Units that do not begin a PES packet get their time from the durations of the frames before.
 #pragma once
 
 #include <optional>
 
-#include "parser_manager/consumers/base.h"
+#include "common/host.h"
+#include "parser_manager/consumers/audio.h"
+#include "spl/dts/core.h"
 
 namespace parser_manager {
 
-class demux_mp2_CEventConsumerDTS final : public demux_mp2_CEventConsumerBase {
+class demux_mp2_CEventConsumerDTS final : public demux_mp2_CEventConsumerAudio<SPL_DTS::DTSHdr> {
 public:
-    using demux_mp2_CEventConsumerBase::demux_mp2_CEventConsumerBase;
+    /// `host` takes the warning about frames of an unusual length.
+    demux_mp2_CEventConsumerDTS(SideLists& lists, const common::Host* host)
+        : demux_mp2_CEventConsumerAudio(lists), host_(host) {}
 
     void Notify(const SPL::StreamStateHelper& source) override;
 
 private:
-    bool FillAccessUnit(au_struct& /*unit*/) override { return HasSeenHeader(); }
+    const common::Host* host_;
+    /// Once for each stream, and not again after a seek.
+    bool warned_ = false;
 };
 
 /// The parser reports a frame in parts: the core with the first substream, then each further substream.

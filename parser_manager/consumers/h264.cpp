@@ -75,8 +75,7 @@ void DescribeClock(const ClockTimestamp& clock, const VuiParameters& vui, double
 }  // namespace
 
 void demux_mp2_CEventConsumerH264::InitFromDescriptor(const H264StreamDescriptor& probe, double frame_rate) {
-    const double stated_rate = probe.sps.vui.GetFrameRate();
-    frame_duration_ = common::period_of(stated_rate > 0 ? stated_rate : frame_rate);
+    frame_duration_ = common::period_of(frame_rate > 0 ? frame_rate : probe.sps.vui.GetFrameRate());
 }
 
 void demux_mp2_CEventConsumerH264::Notify(const SPL::StreamStateHelper& source) {
@@ -111,7 +110,9 @@ demux_mp2_CEventConsumerH264::UnitRecord& demux_mp2_CEventConsumerH264::OpenAURe
 
 void demux_mp2_CEventConsumerH264::OnSequenceParameterSet(const H264HdrSeqParSet& sps, UnitRecord& record) {
     record.unit.flags |= AU_SEQUENCE_START;
-    if (const double rate = sps.vui.GetFrameRate(); rate > 0) record.frame_duration = common::period_of(rate);
+    // A rate that is not fixed may be no rate of pictures at all; the one that the stream was opened with stays.
+    const double rate = sps.vui.GetFrameRate();
+    if (rate > 0 && sps.vui.fixed_frame_rate_flag) record.frame_duration = common::period_of(rate);
 }
 
 void demux_mp2_CEventConsumerH264::OnSEI(const H264HdrSEI& sei, UnitRecord& record) {

@@ -19,7 +19,7 @@ public:
     demux_mp2_CEventConsumerH264(SideLists& lists, bool mvc_combined)
         : demux_mp2_CEventConsumerVideo(lists, PictureOrder::by_order_count), mvc_combined_(mvc_combined) {}
 
-    /// Takes the frame duration from the probe's SPS, or else from `frame_rate`.
+    /// Takes the frame duration from `frame_rate`, the rate that the stream was opened with, or else from the SPS.
     void InitFromDescriptor(const SPL_H264::H264StreamDescriptor& probe, double frame_rate);
 
     void Notify(const SPL::StreamStateHelper& source) override;

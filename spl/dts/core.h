@@ -1,6 +1,7 @@
 // The core of DTS Coherent Acoustics: ETSI TS 102 114 clause 5.
 #pragma once
 
+#include "common/clock.h"
 #include "spl/base/header.h"
 
 namespace SPL_DTS {
@@ -21,6 +22,8 @@ struct DTSHdr : SPL::BaseHeaderSimple {
     /// The bytes that the frame takes up in the stream.
     size_t GetFrameSize() const;
     uint32_t GetSampleCount() const { return (NBLKS + 1) * 32; }
+    /// In ticks.
+    double GetDuration() const { return common::period_of(sample_rate) * GetSampleCount(); }
     /// Without the low-frequency effects channel.
     uint32_t GetChannels() const;
     uint32_t GetBitsPerSample() const;

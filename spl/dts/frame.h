@@ -28,6 +28,8 @@ struct DTSHDFrame : SPL::BaseHeaderSimple {
     uint32_t GetSampleCount() const;
     uint32_t GetBitsPerSample() const;
     uint32_t GetBitRate() const;
+    /// In ticks; 0 when it cannot be told.
+    double GetDuration() const { return common::period_of(GetSampleRate()) * GetSampleCount(); }
 
     DTSHdr core;
     /// By nExtSSIndex.

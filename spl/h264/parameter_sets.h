@@ -57,7 +57,11 @@ struct VuiParameters : SPL_NAL::VuiHead {
     void ParseVui(SPL::BitstreamReader& reader);
     /// Ticks of the stream's clock a second, of which a frame lasts two; 0 when not stated.
     double GetTickRate() const { return num_units_in_tick != 0 ? 1.0 * time_scale / num_units_in_tick : 0; }
-    double GetFrameRate() const { return GetTickRate() / 2; }
+    /// 0 when not stated, or beyond any rate of pictures.
+    double GetFrameRate() const {
+        constexpr double kMaxFrameRate = 1000;
+        return GetTickRate() / 2 <= kMaxFrameRate ? GetTickRate() / 2 : 0;
+    }
 
     bool timing_info_present_flag = false;
     uint32_t num_units_in_tick = 0;

@@ -12,9 +12,9 @@ namespace test {
 namespace {
 
 constexpr const char* kClips[] = {
-    "mpeg2_mp2.ts", "mpeg2_mp2.mpg", "mpeg1_mp2.mpg", "mpeg2_ac3.vob", "mpeg2.m2v",
-    "layer3.mp3",   "h264_aac.ts",   "h264.h264",     "hevc_eac3.ts",  "mpeg4_latm.ts",
-    "h263.h263",    "aac_main.aac",  "dts.m2ts",      "lpcm.m2ts",     "aes3.ts",
+    "mpeg2_mp2.ts", "mpeg2_mp2.mpg",  "mpeg1_mp2.mpg", "mpeg2_ac3.vob", "mpeg2.m2v", "layer3.mp3",
+    "h264_aac.ts",  "h264.h264",      "hevc_eac3.ts",  "mpeg4_latm.ts", "h263.h263", "aac_main.aac",
+    "dts.m2ts",     "dts_pairs.m2ts", "lpcm.m2ts",     "aes3.ts",
 };
 
 struct Way {

@@ -34,5 +34,6 @@ clip hevc_eac3.ts 0.8 -c:v libx265 -x265-params log-level=none:info=0:open-gop=0
 clip mpeg4_latm.ts 0.8 -c:v mpeg4 -bf 2 -c:a aac -b:a 32k -mpegts_flags latm
 clip h263.h263 0.4 -c:v h263 -s 128x96 -r 30000/1001 -q:v 20 -an
 clip dts.m2ts 0.1 -vn -c:a dca -strict experimental -b:a 384k -mpegts_m2ts_mode 1
+clip dts_pairs.m2ts 0.1 -vn -c:a dca -strict experimental -b:a 384k -mpegts_m2ts_mode 1 -pes_payload_size 1024
 clip lpcm.m2ts 0.03 -vn -c:a pcm_bluray -ac 2 -mpegts_m2ts_mode 1
 clip aes3.ts 0.05 -vn -c:a s302m -strict experimental -ac 2 -sample_fmt s16

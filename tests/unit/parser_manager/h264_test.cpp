@@ -148,6 +148,27 @@ TEST(H264Times, WithoutAFixedRateComeFromTheRemovalDelays) {
     EXPECT_EQ(feed.each(&au_struct::duration), std::vector(3, kFrameDuration));
 }
 
+TEST(H264Times, FollowTheRateThatTheStreamWasOpenedWithWhereTheVuiDoesNotFixOne) {
+    struct Case {
+        Sps sps;
+        double stated_rate;
+    };
+    // A rate that is not fixed, and a fixed one that no pictures have.
+    const Case cases[] = {{{.time_scale = 2000, .fixed_frame_rate = false}, 1000}, {{.time_scale = 4'000'000}, 0}};
+    for (const auto& [sps, stated_rate] : cases) {
+        const Data sets = join({sps.data(), Pps{}.data()});
+        init_struct format = format_of({sets, idr_slice()});
+        EXPECT_EQ(format.frame_rate, stated_rate);
+        EXPECT_EQ(format.frame_rate_is_nominal, !sps.fixed_frame_rate);
+        format.frame_rate = 25;
+        ManagerFeed feed({.format = format});
+        feed.put(join({sets, idr_slice(), p_slice(1)}), {.pts = 0});
+        feed.feed(join({sets, idr_slice(), p_slice(1)}));
+        EXPECT_EQ(feed.each(&au_struct::pts), (std::vector<int64_t>{0, 1'080'000, 2'160'000, 3'240'000}));
+        EXPECT_EQ(feed.each(&au_struct::duration), std::vector(4, kFrameDuration));
+    }
+}
+
 TEST(H264Times, TimecodesCountFields) {
     const struct {
         uint32_t num_units_in_tick, time_scale, counting_type;

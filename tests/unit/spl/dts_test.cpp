@@ -5,6 +5,7 @@
 #include "spl/dts/probe.h"
 #include "tests/support/bit_writer.h"
 #include "tests/support/dts_crc.h"
+#include "tests/support/hosts.h"
 #include "tests/support/manager_feed.h"
 
 namespace {
@@ -235,13 +236,31 @@ TEST(DtsStream, CoreProbeWaitsForTheWholeFrameThatItKeeps) {
     EXPECT_THAT(probe.GetHeaderBytes(), testing::ElementsAreArray(second));
 }
 
-TEST(DtsStream, TimesAreNotExtrapolatedAndUnusualFramesAreReported) {
-    ManagerFeed feed(probing());
+TEST(DtsStream, FramesAfterTheFirstOfAPacketAreTimedByTheirDuration) {
+    // 512 samples at 48 kHz, and 2,048 at 96 kHz.
+    const std::pair<Data, int64_t> cases[] = {
+        {core(), 288'000}, {join({core(), substream(0)}), 288'000}, {substream(0, 2), 576'000}};
+    for (const auto& [frame, duration] : cases) {
+        ManagerFeed feed(probing());
+        feed.put(repeat(frame, 3), {.pts = 9000});
+        feed.put(repeat(frame, 2), {.pts = 1'000'000});
+        feed.manager.Flush();
+        EXPECT_THAT(feed.each(&FedUnit::pts),
+                    testing::ElementsAre(9000, 9000 + duration, 9000 + 2 * duration, 1'000'000, 1'000'000 + duration));
+        EXPECT_THAT(feed.each(&FedUnit::duration), testing::Each(duration));
+    }
+}
+
+TEST(DtsStream, UnusualFramesAreReportedOnceToTheHost) {
+    RecordingHost host;
+    const common::Host messages(&host.callbacks);
+    ManagerFeed::Settings settings = probing();
+    settings.host = &messages;
+    ManagerFeed feed(settings);
     testing::internal::CaptureStdout();
-    feed.put(repeat(core(), 2), {.pts = 9000});
-    feed.feed(core({.blocks = 32}));
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::StartsWith("DTS frame sample count 1024"));
-    EXPECT_THAT(feed.each(&FedUnit::pts), testing::ElementsAre(9000, -1, -1));
+    feed.feed(join({core(), repeat(core({.blocks = 32}), 3)}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_THAT(host.warnings, testing::ElementsAre("DTS frame sample count 1024"));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// Every unit keeps the time of its PES packet, however the host takes it: with the default settings, under which Open
+// may build an index, with an index built on request, saved and loaded again, and without any index.
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "tests/support/demuxer.h"
+#include "tests/support/h264_writer.h"
+#include "tests/support/recording.h"
+#include "tests/support/temp_folder.h"
+
+namespace test {
+namespace {
+
+/// Opens the input in a demuxer whose settings are filled in.
+using Opener = std::function<int32_t(Demuxer& demuxer, bufstream* index)>;
+
+struct Way {
+    std::string name;
+    std::vector<int64_t> times;
+};
+
+std::vector<int64_t> times_of(const std::vector<Unit>& units) {
+    std::vector<int64_t> times;
+    for (const Unit& unit : units) times.push_back(unit.payload.pts);
+    return times;
+}
+
+std::vector<int64_t> entry_times(Demuxer& demuxer, int32_t stream) {
+    std::vector<int64_t> times(mp2DemuxGetIndexCount(demuxer.instance(), 0, stream));
+    for (uint32_t number = 0; number < times.size(); ++number) {
+        index_entry_struct entry{};
+        EXPECT_EQ(mp2DemuxGetIndexEntry(demuxer.instance(), 0, stream, &entry, number), 0);
+        times[number] = entry.time;
+    }
+    return times;
+}
+
+/// The times of one stream's units, each way.
+std::vector<Way> ways_of_timing(const Opener& open, int32_t stream) {
+    std::vector<Way> ways;
+    {
+        Demuxer demuxer;
+        EXPECT_EQ(open(demuxer, nullptr), 0);
+        ways.push_back({"default settings", times_of(demuxer.read({.stream_index = stream}))});
+    }
+    {
+        Demuxer demuxer;
+        demuxer.settings.skip_index = 1;
+        EXPECT_EQ(open(demuxer, nullptr), 0);
+        ways.push_back({"skip_index", times_of(demuxer.read({.stream_index = stream}))});
+    }
+    Fifo saved(Fifo::Role::sink);
+    {
+        Demuxer demuxer;
+        EXPECT_EQ(open(demuxer, nullptr), 0);
+        EXPECT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+        ways.push_back({"index entries", entry_times(demuxer, stream)});
+        ways.push_back({"index built on request", times_of(demuxer.read({.stream_index = stream}))});
+        EXPECT_EQ(mp2DemuxSaveIndex(demuxer.instance(), &saved.stream), 0);
+    }
+    Fifo stored(Fifo::Role::source, 16);
+    stored.bytes = saved.bytes;
+    Demuxer demuxer;
+    EXPECT_EQ(open(demuxer, &stored.stream), 0);
+    ways.push_back({"loaded index entries", entry_times(demuxer, stream)});
+    ways.push_back({"loaded index", times_of(demuxer.read({.stream_index = stream}))});
+    return ways;
+}
+
+/// Holds every way against the PES times, and reports the largest difference.
+void expect_pes_times(const Opener& open, int32_t stream, const std::vector<int64_t>& pes_times) {
+    for (const auto& [name, times] : ways_of_timing(open, stream)) {
+        int64_t largest = 0;
+        for (size_t at = 0; at < std::min(times.size(), pes_times.size()); ++at)
+            largest = std::max(largest, std::abs(times[at] - pes_times[at]));
+        EXPECT_EQ(times, pes_times) << name << ": off by up to " << largest << " ticks";
+    }
+}
+
+Opener from_file(const std::string& path) {
+    return [path](Demuxer& demuxer, bufstream* index) { return demuxer.open(path, index); };
+}
+
+Opener from_memory(MemoryFile& file) {
+    return [&file](Demuxer& demuxer, bufstream* index) { return demuxer.open(file, "input", index); };
+}
+
+constexpr int64_t kFirstTime = 27'000'000;
+
+/// One I picture and seven P pictures to a group, in PES packets of their own at 24 frames a second. The SPS states
+/// a clock of 4 MHz without fixed_frame_rate_flag, which would make 2,000,000 frames a second.
+Data h264_at_24_fps(int32_t frame_count, std::vector<int64_t>& times) {
+    using namespace h264;
+    constexpr int64_t kPeriod = 1'125'000;
+    const Sps sps{.time_scale = 4'000'000, .fixed_frame_rate = false};
+    TsWriter ts;
+    ts.program({{0x1B, 0x100, {}}});
+    for (int32_t frame = 0; frame < frame_count; ++frame) {
+        const int64_t time = kFirstTime + frame * kPeriod;
+        const auto number = static_cast<uint32_t>(frame % 8);
+        const Data picture = number == 0 ? join({delimiter(), sps.data(), Pps{}.data(), idr_slice()})
+                                         : join({delimiter(), p_slice(number)});
+        ts.unit(0x100, pes(0xE0, picture, {.pts = time / 300}), {.pcr = time - kPeriod});
+        times.push_back(time);
+    }
+    return ts.data();
+}
+
+TEST(PesTimes, HoldWhereTheVuiStatesARateThatIsNotFixed) {
+    std::vector<int64_t> times;
+    MemoryFile file(h264_at_24_fps(48, times));
+    expect_pes_times(from_memory(file), 0, times);
+
+    Demuxer demuxer;
+    ASSERT_EQ(demuxer.open(file), 0);
+    EXPECT_EQ(int64_t{demuxer.format(0).format_block->video.frame_period}, 416'667);
+    EXPECT_EQ(int64_t{demuxer.format(0).duration}, 48 * 1'125'000);
+}
+
+TEST(PesTimes, HoldForEachDtsFrameOfAPacket) {
+    // The packets hold two frames of 512 samples at 48 kHz each.
+    std::vector<int64_t> times;
+    for (int64_t frame = 0; frame < 10; ++frame) times.push_back(126'000 * 300 + frame * 288'000);
+    expect_pes_times(from_file(data_path("dts_pairs.m2ts")), 0, times);
+}
+
+/// Three groups of pictures, with Layer II audio at four frames to a PES packet that begins `lead` ticks before them.
+Data audio_leading(int64_t lead, std::vector<int64_t>& audio_times) {
+    Demuxer clip;
+    EXPECT_EQ(clip.open(data_path("mpeg2_mp2.ts")), 0);
+    const Data frame = clip.read({.stream_index = 1}).at(0).bytes;
+    TsWriter ts;
+    ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+    Recording video(ts);
+    int64_t audio_time = Recording::kFirstTime - lead;
+    for (int64_t group = 1; group <= 3; ++group) {
+        video.add_pictures();
+        for (; audio_time < Recording::kFirstTime + group * 4 * kFramePeriod; audio_time += 4 * kAudioFramePeriod) {
+            ts.unit(Recording::kAudioPid, pes(0xC0, repeat(frame, 4), {.pts = audio_time / 300}));
+            for (int64_t number = 0; number < 4; ++number)
+                audio_times.push_back(audio_time + number * kAudioFramePeriod - Recording::kFirstTime);
+        }
+    }
+    return ts.data();
+}
+
+std::string as_text(const Data& data) {
+    return {data.begin(), data.end()};
+}
+
+TEST(PesTimes, HoldBeforeTheStartOfAPlayList) {
+    // The list's time begins with the first picture; its sound begins 5.33 ms before.
+    std::vector<int64_t> times;
+    const TempFolder folder;
+    folder.write("clip.ts", as_text(audio_leading(144'000, times)));
+    const std::string list = folder.write("list.mzl", "DZMP\nclip.ts;\n").string();
+    expect_pes_times(from_file(list), 1, times);
+
+    for (const bool builds_index : {false, true}) {
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(list), 0);
+        EXPECT_EQ(int64_t{demuxer.format(1).first_pts}, -144'000);
+        if (builds_index) ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+        const int32_t parser = demuxer.new_parser();
+        Output output;
+        ASSERT_EQ(demuxer.add(parser, output, {.stream_index = 1}), 0);
+        for (const int64_t target : {int64_t{-144'000}, int64_t{0}, times.at(9)}) {
+            mp2dmux_seek_settings seek{.parser = parser, .stream_index = 1, .target_time = target};
+            ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0) << target;
+            output.units.clear();
+            while (output.units.empty() && mp2DemuxPush(demuxer.instance(), parser) > 0) {
+            }
+            ASSERT_FALSE(output.units.empty());
+            EXPECT_LE(int64_t{output.units.front().payload.pts}, target);
+        }
+        EXPECT_EQ(demuxer.host.errors, std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace test
