@@ -482,7 +482,8 @@ KV_DEMUX_API int32_t mp2DemuxGetStreamFormat(mp2dmux_instance_t* instance, mp2dm
 /// Takes in what a growing file has gained: extends the durations or the index and lets every parser read on.
 ///
 /// With host I/O, `size` is the new size in bytes, and neither 0 nor -1. Otherwise the file system is asked, and a
-/// `size` of -1 declares the file complete. `unused` is not read. Fails for DVD titles and play lists.
+/// `size` of -1 declares the file complete, and clears the instance's copy of `growing_file`, so that a later Open of
+/// the instance reads an ordinary file. `unused` is not read. Fails for DVD titles and play lists.
 ///
 /// The last packet is held back until the file is complete. An index that was loaded, or built without `growing_file`,
 /// is built anew. When the new time stamps wrap or jump, an index is built as `index_policy` allows, and the call fails
