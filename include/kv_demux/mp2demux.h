@@ -558,7 +558,9 @@ KV_DEMUX_API int32_t mp2DemuxRemovePSICallback(mp2dmux_instance_t* instance,
 /// Whenever the host has added bytes to the input, it calls that handler with KV_INFO_PAYLOAD and their number in
 /// `length`. The handler returns -1 until the first `chunk_size` bytes are enough to detect the input. The call that
 /// detects returns 0 and delivers nothing, so that the host can look at the streams and add outputs. Each later call
-/// delivers what the pending bytes complete, and returns 0, or -1 on failure.
+/// delivers what the pending bytes complete, and returns 0, or -1 on failure. When the input holds fewer bytes than
+/// were announced, what it holds is delivered, and a packet that they end inside stays in the input, unconfirmed,
+/// until its rest is there; the call returns -1 when the input holds no byte that is left to read.
 ///
 /// The streams are those that the detecting call saw, so it is best given a second or more of the feed. A format that
 /// it did not see is filled in while the stream is delivered. After many vain tries, detection waits for an eighth

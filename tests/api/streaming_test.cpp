@@ -203,6 +203,26 @@ TEST(Streaming, MoreAnnouncedThanThereIsEndsWithWhatThereIs) {
     EXPECT_EQ(feed.listings(), file_listings());
 }
 
+TEST(Streaming, MoreAnnouncedThanThereIsLeavesACutPacketWithTheHostUntilItsRestArrives) {
+    constexpr size_t kCut = 100;
+    Feed feed(clip());
+    const size_t detected = feed.data.size() / kPacketSize / 2 * kPacketSize;
+    ASSERT_EQ(feed.announce(detected), 0);
+    feed.add_outputs();
+    // The host takes in bytes without announcing them.
+    const auto hold = [&](size_t size) {
+        const Bytes more = Bytes(feed.data).subspan(feed.input.bytes.size(), size);
+        feed.input.bytes.insert(feed.input.bytes.end(), more.begin(), more.end());
+    };
+    hold(3 * kPacketSize + kCut);
+    EXPECT_EQ(feed.promise(static_cast<uint32_t>(feed.data.size() - detected)), 0);
+    EXPECT_EQ(feed.input.pending(), kCut);
+    hold(feed.left());
+    EXPECT_EQ(feed.promise(0), 0);
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(feed.listings(), file_listings());
+}
+
 TEST(Streaming, AFailureLastsUntilAFlushWhichDropsAllThatWasUnfinished) {
     Feed feed(join({clip(), clip()}));
     ASSERT_EQ(feed.announce(feed.left() / 2), 0);
