@@ -155,6 +155,29 @@ TEST(Streaming, DetectionWaitsForTheContainerAndStartsAfreshEachTime) {
     }
 }
 
+TEST(Streaming, APacketLongerThanTheWindowIsKnownByItsHeader) {
+    constexpr size_t kPackSize = 60'000;
+    constexpr int32_t kWindow = 32'768;
+    const Data video = repeat(clip("mpeg2.m2v"), 13);
+    Data data;
+    for (size_t at = 0; at < video.size(); at += kPackSize) {
+        const Bytes piece = Bytes(video).subspan(at, std::min(kPackSize, video.size() - at));
+        data += join({mpeg2_pack(), pes(0xE0, Data(piece.begin(), piece.end()))});
+    }
+    MemoryFile file(data);
+    Demuxer whole;
+    whole.settings.skip_index = 1;
+    ASSERT_EQ(whole.open(file), 0);
+
+    Feed feed(data, kWindow);
+    ASSERT_EQ(feed.announce(kWindow), 0);
+    EXPECT_EQ(uint32_t{feed.demuxer.file_info().system_stream_type}, uint32_t{KV_SYSTEM_PROGRAM});
+    feed.add_outputs();
+    feed.announce_rest(kWindow);
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(feed.listings(), listing(whole.read({})) + '\n');
+}
+
 TEST(Streaming, AFormatThatDetectionDidNotSeeIsLearntOnTheWay) {
     Feed feed(clip("aac_main.aac"));
     ASSERT_TRUE(feed.detect(1));
