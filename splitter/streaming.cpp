@@ -104,14 +104,14 @@ void Streaming::sm_done() {
 
 bool Streaming::sm_detect_system_type() {
     const std::optional<Bytes> head = input_.peek(kDetectionSize);
-    if (!head || !recognise(*head, media_)) return false;
+    if (!head || head->size() < kDetectionSize || !recognise(*head, media_)) return false;
     state_ = State::confirm;
     return true;
 }
 
 bool Streaming::confirm_packet_size() {
     const std::optional<Bytes> head = input_.peek(kConfirmationSize);
-    if (!head) return false;
+    if (!head || head->size() < kConfirmationSize) return false;
     for (const size_t prefix_size : {size_t{0}, kTimecodeSize, kParitySize}) {
         const size_t packet_size = prefix_size + kTsPacketSize;
         if ((*head)[prefix_size] != kTsSyncByte || (*head)[prefix_size + packet_size] != kTsSyncByte) continue;

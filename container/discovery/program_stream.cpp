@@ -14,7 +14,8 @@ using common::ByteCursor;
 using common::Bytes;
 using common::StreamClass;
 
-/// Yields the packets that come after the first pack header.
+/// Yields the packets that come after the first pack header. A packet that the bytes end inside is yielded cut, since
+/// its header tells what it is.
 class PackWalker {
 public:
     PackWalker(Reader& reader, int64_t start, int64_t limit) : reader_(reader), limit_(limit) { go_to(reader, start); }
@@ -22,7 +23,7 @@ public:
     /// Moves over the packet before. Empty when there are no more.
     Bytes next() {
         reader_.consume(std::exchange(pending_, 0));
-        while (const std::optional<SystemPacket> packet = peek_system_packet(reader_, limit_ - 1)) {
+        while (const std::optional<SystemPacket> packet = peek_system_packet(reader_, limit_ - 1, CutPacket::take)) {
             if (packet->pack && !std::exchange(has_seen_pack_, true)) is_mpeg2_ = packet->pack->is_mpeg2;
             if (!packet->pack && has_seen_pack_) {
                 pending_ = packet->bytes.size();

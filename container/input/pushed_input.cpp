@@ -31,6 +31,12 @@ std::optional<Bytes> PushedInput::peek(size_t count) {
         const Bytes window = request();
         if (window.empty()) return std::nullopt;
         if (buffer_.empty() && window.size() >= count) return window;
+        // Bytes that the host has are confirmed only once the rest of their packet has come.
+        if (window.size() < requestable()) {
+            if (buffer_.empty()) return window;
+            buffer_.insert(buffer_.end(), window.begin(), window.end());
+            break;
+        }
         // The last part stays with the host, so that reading can return to the host's own bytes after this packet.
         if (const size_t missing = count - buffer_.size(); window.size() >= missing)
             buffer_.insert(buffer_.end(), window.data(), window.data() + missing);
@@ -65,7 +71,7 @@ void PushedInput::settle(const Reader& reader, size_t window_size, Step result) 
 
 /// As many of the bytes that the host still has as it will show. Empty when it shows none.
 Bytes PushedInput::request() {
-    auto count = static_cast<uint32_t>(std::min(with_host_, max_request_));
+    auto count = static_cast<uint32_t>(requestable());
     if (count == 0) return {};
     if (const uint8_t* bytes = input_.request_bytes(&input_, count)) return {bytes, count};
     count = std::min(count, input_.available_bytes(&input_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "common/host_memory.h"
@@ -26,7 +27,7 @@ public:
     int64_t position() const { return position_; }
 
     /// The first pending bytes: at least `count`, or all when there are fewer. They last until the next peek,
-    /// or until some are consumed. Nothing when the host does not have what it announced.
+    /// or until some are consumed. Fewer when the host has fewer than it announced, and nothing when it has none.
     std::optional<common::Bytes> peek(size_t count);
     /// Moves over bytes that the last peek returned.
     void consume(size_t count);
@@ -50,10 +51,13 @@ private:
     template <typename StepFunction>
     bool run(Reader& reader, size_t min_pending, bool more_may_follow, StepFunction& step) {
         while (pending() >= min_pending) {
-            const std::optional<common::Bytes> window = peek(std::max<size_t>(wanted_, 1));
+            const size_t wanted = std::max<size_t>(wanted_, 1);
+            const std::optional<common::Bytes> window = peek(wanted);
             if (!window) return false;
             const bool shows_all = window->size() == pending();
-            reader.lend(*window, position_, more_may_follow || !shows_all);
+            // The host has not got all that it announced. What it lacks may come later, or, at the end, never.
+            const bool is_short = window->size() < std::min(wanted, pending());
+            reader.lend(*window, position_, more_may_follow || (!shows_all && !is_short));
             reader.skip_bytes(to_skip_);
 
             const int64_t last_start = position_ + static_cast<int64_t>(pending() - min_pending);
@@ -61,12 +65,14 @@ private:
             while (result == Step::done && reader.position() <= last_start) result = step();
             settle(reader, window->size(), result);
             if (result == Step::error) return false;
-            if (shows_all) break;
+            if (shows_all || is_short) break;
         }
         return true;
     }
 
     void settle(const Reader& reader, size_t window_size, Step result);
+    /// The most that a request can be answered with.
+    size_t requestable() const { return std::min(with_host_, max_request_); }
     common::Bytes request();
     void confirm(size_t count);
     void append(common::Bytes bytes);

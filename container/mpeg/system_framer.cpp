@@ -4,7 +4,7 @@
 
 namespace container {
 
-std::optional<SystemPacket> peek_system_packet(Reader& reader, int64_t last) {
+std::optional<SystemPacket> peek_system_packet(Reader& reader, int64_t last, CutPacket cut) {
     for (; find_start_code(reader, last); reader.consume(common::kStartCodeSize)) {
         const uint8_t stream_id = stream_id_of(reader.peek(common::kStartCodeSize));
         if (stream_id < kPackHeaderId) continue;
@@ -21,7 +21,7 @@ std::optional<SystemPacket> peek_system_packet(Reader& reader, int64_t last) {
 
         const size_t size = packet_size_of(bytes);
         bytes = reader.peek(size);
-        if (bytes.size() < size && (reader.more_may_follow() || reader.failed())) break;
+        if (bytes.size() < size && (reader.failed() || (reader.more_may_follow() && cut == CutPacket::wait))) break;
         return SystemPacket{common::take(bytes, size), reader.position()};
     }
     return std::nullopt;

@@ -21,8 +21,16 @@ struct SystemPacket {
     void consume(Reader& reader) const { reader.consume(bytes.size()); }
 };
 
+/// What becomes of a packet that the bytes at hand end inside, when its rest may yet follow.
+enum class CutPacket : uint8_t {
+    wait,
+    /// It is taken as far as the bytes go, which may end inside its header.
+    take,
+};
+
 /// Moves to the next pack header or packet that begins at or before `last`, and has it buffered. Other start codes
-/// are passed over. Nothing at the end of the data, on a failure, or when the rest of the packet may yet follow.
-std::optional<SystemPacket> peek_system_packet(Reader& reader, int64_t last = kNoLimit);
+/// are passed over. Nothing at the end of the data, on a failure, or when the rest of the packet is waited for.
+std::optional<SystemPacket> peek_system_packet(Reader& reader, int64_t last = kNoLimit,
+                                               CutPacket cut = CutPacket::wait);
 
 }  // namespace container

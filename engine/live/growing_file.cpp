@@ -61,7 +61,7 @@ bool extend_durations(const Setup& setup, Media& media, Indexer& indexer) {
 
 }  // namespace
 
-Growth update_file_size(const Setup& setup, Media& media, Indexer& indexer, int64_t size) {
+Growth update_file_size(Setup& setup, Media& media, Indexer& indexer, int64_t size) {
     container::FileList& files = media.files;
     if (!setup.has_host_io() && !files.growing) return Growth::none;
     const std::optional<int64_t> new_size = find_size(setup, files, size);
@@ -74,7 +74,10 @@ Growth update_file_size(const Setup& setup, Media& media, Indexer& indexer, int6
         files.data_end = std::min(files.data_end, old_data_end);
         return Growth::none;
     }
-    if (size == kFileIsComplete) files.growing = false;
+    if (size == kFileIsComplete) {
+        files.growing = false;
+        setup.settings.growing_file = 0;
+    }
     if (files.growing && !hold_back_last_packet(setup, media)) return Growth::failed;
     const bool is_extended = media.index_in_use ? extend_index(indexer) : extend_durations(setup, media, indexer);
     return is_extended ? Growth::taken_in : Growth::failed;

@@ -11,7 +11,7 @@ constexpr int64_t kFileIsComplete = -1;
 enum class Growth : uint8_t { none, taken_in, failed };
 
 /// Takes the file's new size, and extends the durations or the index over what it has gained. `size` counts with host
-/// I/O, or when it is kFileIsComplete.
-Growth update_file_size(const Setup& setup, Media& media, Indexer& indexer, int64_t size);
+/// I/O, or when it is kFileIsComplete, which makes the settings ask for an ordinary file at the next Open.
+Growth update_file_size(Setup& setup, Media& media, Indexer& indexer, int64_t size);
 
 }  // namespace engine

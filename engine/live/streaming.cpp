@@ -108,10 +108,11 @@ bool Streaming::detect() {
     if (!pace_.is_due(size, input_.max_request())) return false;
     const std::optional<Bytes> head = input_.peek(size);
     if (!head) return false;
+    const Bytes shown = common::take(*head, size);
     // A try that runs out of memory does not count: the same bytes may do the next time.
     const auto try_head = [&] {
-        const bool is_described = describe_input(common::take(*head, size));
-        pace_.note_try(size);
+        const bool is_described = describe_input(shown);
+        pace_.note_try(shown.size());
         return is_described;
     };
     is_detected_ = common::guarded(parser_.host, false, try_head);

@@ -483,7 +483,8 @@ KV_DEMUX_API int32_t mp2DemuxGetStreamFormat(mp2dmux_instance_t* instance, mp2dm
 /// Takes in what a growing file has gained: extends the durations or the index and lets every parser read on.
 ///
 /// With host I/O, `size` is the new size in bytes, and neither 0 nor -1. Otherwise the file system is asked, and a
-/// `size` of -1 declares the file complete. `unused` is not read. Fails for DVD titles and play lists.
+/// `size` of -1 declares the file complete, and clears the instance's copy of `growing_file`, so that a later Open of
+/// the instance reads an ordinary file. `unused` is not read. Fails for DVD titles and play lists.
 ///
 /// The last packet is held back until the file is complete. An index that was loaded, or built without `growing_file`,
 /// is built anew. When the new time stamps wrap or jump, an index is built as `index_policy` allows, and the call fails
@@ -558,7 +559,9 @@ KV_DEMUX_API int32_t mp2DemuxRemovePSICallback(mp2dmux_instance_t* instance,
 /// Whenever the host has added bytes to the input, it calls that handler with KV_INFO_PAYLOAD and their number in
 /// `length`. The handler returns -1 until the first `chunk_size` bytes are enough to detect the input. The call that
 /// detects returns 0 and delivers nothing, so that the host can look at the streams and add outputs. Each later call
-/// delivers what the pending bytes complete, and returns 0, or -1 on failure.
+/// delivers what the pending bytes complete, and returns 0, or -1 on failure. When the input holds fewer bytes than
+/// were announced, what it holds is delivered, and a packet that they end inside stays in the input, unconfirmed,
+/// until its rest is there; the call returns -1 when the input holds no byte that is left to read.
 ///
 /// The streams are those that the detecting call saw, so it is best given a second or more of the feed. A format that
 /// it did not see is filled in while the stream is delivered. After many vain tries, detection waits for an eighth

@@ -322,7 +322,9 @@ KV_DEMUX_API int32_t mpegDemuxSetFirstSplitRead(mpgdmux_instance_t* instance, in
 ///
 /// Whenever the host has added bytes to the input, it calls that handler with KV_INFO_PAYLOAD and their number in
 /// `length`. The handler delivers what it can and returns 0, or -1 on failure. The last packet waits for more bytes or
-/// for mpegDemuxStreamModeDone. Outputs are added before the first bytes that they should get.
+/// for mpegDemuxStreamModeDone. When the input holds fewer bytes than were announced, what it holds is split, and a
+/// packet that they end inside stays in the input, unconfirmed, until its rest is there; the call returns -1 when the
+/// input holds no byte that is left to read. Outputs are added before the first bytes that they should get.
 KV_DEMUX_API int32_t mpegDemuxStreamModeInit(mpgdmux_instance_t* instance, const mpgdmux_sm_init_settings* settings);
 
 /// Adds a push output, up to 64 in all.

@@ -30,7 +30,28 @@ public:
     using FormatAttachment::FormatAttachment;
 
     ParserPair Attach(common::Bytes window, init_struct& format) override {
-        const bool is_hd = hd_probe_.Probe(window, /*strict=*/true);
+        return Decide(window, hd_probe_.Probe(window, /*strict=*/true), format);
+    }
+
+    ParserPair AttachAtEnd(common::Bytes window, init_struct& format) override {
+        return Decide(window, hd_probe_.ProbeShortStream(window), format);
+    }
+
+    ParserPair Create(const init_struct& format) override {
+        switch (format.dts_framing) {
+            case DtsFraming::core:
+                return Wire(std::make_unique<DTSProcessor>(),
+                            std::make_unique<demux_mp2_CEventConsumerDTS>(context_.lists, context_.settings.host));
+            case DtsFraming::hd:
+                return Wire(std::make_unique<DTSHDProcessor>(),
+                            std::make_unique<demux_mp2_CEventConsumerDTS_HD>(context_.lists, format.Config()));
+            default: return {};
+        }
+    }
+
+private:
+    /// `is_hd`: the DTS-HD probe holds.
+    ParserPair Decide(common::Bytes window, bool is_hd, init_struct& format) {
         // Where both probes hold, the one that a shorter window would have satisfied decides.
         if (core_probe_.Probe(window, /*strict=*/true) &&
             (!is_hd || core_probe_.GetChainEnd() <= hd_probe_.GetChainEnd())) {
@@ -47,19 +68,6 @@ public:
         return Create(format);
     }
 
-    ParserPair Create(const init_struct& format) override {
-        switch (format.dts_framing) {
-            case DtsFraming::core:
-                return Wire(std::make_unique<DTSProcessor>(),
-                            std::make_unique<demux_mp2_CEventConsumerDTS>(context_.lists, context_.settings.host));
-            case DtsFraming::hd:
-                return Wire(std::make_unique<DTSHDProcessor>(),
-                            std::make_unique<demux_mp2_CEventConsumerDTS_HD>(context_.lists, format.Config()));
-            default: return {};
-        }
-    }
-
-private:
     DTSStreamDescriptor core_probe_;
     DTSHDStreamDescriptor hd_probe_;
 };

@@ -11,6 +11,10 @@ using SPL::Chain;
 constexpr size_t kStoredHeaderSize = 20;
 /// So many frames in a row are a stream, whichever substreams they are of.
 constexpr int kMaxChainLength = 32;
+/// How many more frames of the selected program make a stream, unless the window ends before them: for plain AC-3,
+/// and where E-AC-3 takes part.
+constexpr int kAc3MatchesNeeded = 6;
+constexpr int kEac3MatchesNeeded = 2;
 
 // The locations of a chanmap (A/52 table E2.5).
 constexpr uint16_t kLeftAndRight = 0xA000;
@@ -62,17 +66,24 @@ Chain AC3StreamDescriptor::Follow(Bytes frames, bool strict) {
     selected_ = first.substreamid;
     is_core_with_dependents = false;
 
+    Enter(first);
     AC3Hdr frame = first;
-    for (int length = 1; !Enter(frame) && length < kMaxChainLength; ++length) {
+    for (int length = 1, matches = 0; length < kMaxChainLength; ++length) {
         frames = common::drop(frames, frame.GetFrameSize());
         if (!strict) frames = frames.subspan(AC3Parser::Find(frames));
-        if (frame.Parse(frames) && AC3Hdr::Matches(first, frame)) continue;
-        return !strict ? Chain::holds : SPL::AfterFailureOf(frame);
+        if (!frame.Parse(frames) || !AC3Hdr::Matches(first, frame))
+            return !strict ? Chain::holds : SPL::AfterFailureOf(frame);
+        if (!Enter(frame)) continue;
+        const bool takes_eac3 = frame.IsEAC3() || is_core_with_dependents;
+        const size_t program_frame_size = programs_[current_].header.GetFrameSize();
+        if (++matches == (takes_eac3 ? kEac3MatchesNeeded : kAc3MatchesNeeded) ||
+            frames.size() < 2 * program_frame_size)
+            return Chain::holds;
     }
     return Chain::holds;
 }
 
-/// True when the frame is the selected program's second.
+/// True when the frame is one of an independent substream of the selected program.
 bool AC3StreamDescriptor::Enter(const AC3Hdr& frame) {
     if (frame.IsDependentSubstream()) {
         ac3_substream_struct& program = programs_[current_];
@@ -82,9 +93,8 @@ bool AC3StreamDescriptor::Enter(const AC3Hdr& frame) {
     }
     current_ = frame.substreamid;
     selected_ = std::min(selected_, current_);
-    if (programs_[current_].header.IsValid()) return current_ == selected_;
-    programs_[current_].header = frame;
-    return false;
+    if (!programs_[current_].header.IsValid()) programs_[current_].header = frame;
+    return current_ == selected_;
 }
 
 void AC3StreamDescriptor::UpdateSummary() {

@@ -16,8 +16,9 @@ struct ac3_substream_struct {
 
 class AC3StreamDescriptor : public SPL::FrameStreamDetector {
 public:
-    /// Strict: looks for frames that each begin where the one before ends, until the program with the lowest id comes
-    /// round again. Otherwise one frame is enough, and other bytes may lie between frames.
+    /// Strict: looks for frames that each begin where the one before ends, until six more frames of plain AC-3 have
+    /// come, or the program with the lowest id has come round twice more where E-AC-3 takes part, or the window ends
+    /// after at least one of them. Otherwise one frame is enough, and other bytes may lie between frames.
     bool Probe(common::Bytes window, bool strict);
     /// Has the summary describe another program than that with the lowest id. False when there is no such program.
     bool SelectProgram(size_t substreamid);

@@ -9,6 +9,8 @@ using SPL::Chain;
 
 /// How many frames without substreams make a DTS-HD stream.
 constexpr size_t kChainLength = 5;
+/// How many core frames like the first make a DTS stream, unless the window ends before them.
+constexpr int kCoreMatchesNeeded = 6;
 
 /// Stays at the first sync word that is undecided: what lies behind it may be the extension of the same frame.
 template <typename Parser, typename Follow>
@@ -38,30 +40,45 @@ bool DTSStreamDescriptor::Probe(Bytes window, bool strict) {
 
 Chain DTSStreamDescriptor::Follow(Bytes frames, bool strict) {
     if (!header.Parse(frames)) return AfterFailureOf(header);
-    frames = common::drop(frames, header.GetFrameSize());
-    if (!strict) frames = frames.subspan(DTSParser::Find(frames));
+    for (int matches = 0;;) {
+        frames = common::drop(frames, header.GetFrameSize());
+        if (!strict) frames = frames.subspan(DTSParser::Find(frames));
+        DTSHdr next;
+        if (!next.Parse(frames)) return AfterFailureOf(next);
+        const bool differs = DTSHdr::Differs(header, next);
+        if (differs && strict) return Chain::breaks;
+        header = next;
+        if (differs) continue;
 
-    DTSHdr next;
-    if (!next.Parse(frames)) return AfterFailureOf(next);
-    if (DTSHdr::Differs(header, next)) return Chain::breaks;
-    if (frames.size() < next.GetFrameSize()) return Chain::undecided;
-    StoreHeaderBytes(frames.first(next.GetFrameSize()));
-    return Chain::holds;
+        // The frame that is kept must be whole.
+        const size_t size = next.GetFrameSize();
+        if (frames.size() < size) return Chain::undecided;
+        if (++matches == kCoreMatchesNeeded || frames.size() < 2 * size) {
+            StoreHeaderBytes(frames.first(size));
+            return Chain::holds;
+        }
+    }
 }
 
 bool DTSHDStreamDescriptor::Probe(Bytes window, bool strict) {
-    return Settle(FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict); }));
+    return Settle(
+        FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, strict, /*has_ended=*/false); }));
+}
+
+bool DTSHDStreamDescriptor::ProbeShortStream(Bytes window) {
+    return Settle(
+        FindChain(scanner_, window, [&](Bytes frames) { return Follow(frames, /*strict=*/true, /*has_ended=*/true); }));
 }
 
 size_t DTSHDStreamDescriptor::GetChainEnd() const {
     return first_frame + (frame.HasSubStream() ? 1 : kChainLength) * frame.GetFrameSize();
 }
 
-Chain DTSHDStreamDescriptor::Follow(Bytes frames, bool strict) {
+Chain DTSHDStreamDescriptor::Follow(Bytes frames, bool strict, bool has_ended) {
     if (!frame.Parse(frames)) return AfterFailureOf(frame);
     const size_t size = frame.GetFrameSize();
     // Only the next bytes show whether this is all of a frame, and not its beginning or its tail.
-    if (frames.size() == size) return Chain::undecided;
+    if (frames.size() == size && !has_ended) return Chain::undecided;
     const Chain chain = strict && !frame.HasSubStream() ? FollowCoreFrames(frames, size) : Chain::holds;
     if (chain == Chain::holds) StoreHeaderBytes(frames.first(size));
     return chain;

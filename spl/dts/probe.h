@@ -5,12 +5,14 @@
 
 namespace SPL_DTS {
 
-/// Looks for a core frame that a whole one like it follows, and keeps the second as the header bytes.
+/// Looks for a core frame that six whole ones like it follow, or as many as the window holds but at least one, and
+/// keeps the last of them as the header bytes.
 class DTSStreamDescriptor : public SPL::FrameStreamDetector {
 public:
-    /// With `strict` nothing may lie between the two, so a stream with extension substreams does not pass.
+    /// With `strict` nothing may lie between them, so a stream with extension substreams does not pass, and a frame
+    /// of another size or sample rate ends the chain.
     bool Probe(common::Bytes window, bool strict);
-    /// Where in the window the frames end that satisfied the strict probe.
+    /// Where the shortest window would have ended that satisfies the strict probe with these frames.
     size_t GetChainEnd() const { return first_frame + 2 * header.GetFrameSize(); }
 
     DTSHdr header;
@@ -26,13 +28,15 @@ class DTSHDStreamDescriptor : public SPL::FrameStreamDetector {
 public:
     /// With `strict` a frame that is only a core must be the first of five of one size.
     bool Probe(common::Bytes window, bool strict);
-    /// Where in the window the frames end that satisfied the strict probe.
+    /// Strict, for a stream that has ended: a frame may end where the window does.
+    bool ProbeShortStream(common::Bytes window);
+    /// Where the shortest window would have ended that satisfies the strict probe with these frames.
     size_t GetChainEnd() const;
 
     DTSHDFrame frame;
 
 private:
-    SPL::Chain Follow(common::Bytes frames, bool strict);
+    SPL::Chain Follow(common::Bytes frames, bool strict, bool has_ended);
 
     DTSHDParser scanner_;
 };

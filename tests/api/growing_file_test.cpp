@@ -187,6 +187,21 @@ TEST(GrowingFile, TakesTheHostsSizeAndBuildsAnewAnIndexThatCannotBeContinued) {
     EXPECT_EQ(listing(demuxer.read({})), listing(finished.read({})));
 }
 
+TEST(GrowingFile, AFileDeclaredCompleteMakesTheNextOpenOfTheInstanceAnOrdinaryOne) {
+    Recorder recorder;
+    recorder.open_half();
+    recorder.follow_to_the_end();
+    Demuxer& demuxer = recorder.demuxer;
+    mp2DemuxClose(demuxer.instance());
+
+    ASSERT_EQ(demuxer.open(recorder.path.string()), 0);
+    Output again;
+    const int32_t parser = demuxer.new_parser();
+    demuxer.add(parser, again, {.stream_index = 1});
+    EXPECT_EQ(demuxer.push_all(parser), 0);
+    EXPECT_EQ(again.joined(), recorder.outputs[1].joined());
+}
+
 TEST(GrowingFile, AFileThatWasNotOpenedAsGrowingKeepsItsSize) {
     Recorder recorder;
     recorder.demuxer.settings.growing_file = 0;

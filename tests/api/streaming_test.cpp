@@ -156,6 +156,29 @@ TEST(Streaming, DetectionWaitsForTheContainerAndStartsAfreshEachTime) {
     }
 }
 
+TEST(Streaming, APacketLongerThanTheWindowIsKnownByItsHeader) {
+    constexpr size_t kPackSize = 60'000;
+    constexpr int32_t kWindow = 32'768;
+    const Data video = repeat(clip("mpeg2.m2v"), 13);
+    Data data;
+    for (size_t at = 0; at < video.size(); at += kPackSize) {
+        const Bytes piece = Bytes(video).subspan(at, std::min(kPackSize, video.size() - at));
+        data += join({mpeg2_pack(), pes(0xE0, Data(piece.begin(), piece.end()))});
+    }
+    MemoryFile file(data);
+    Demuxer whole;
+    whole.settings.skip_index = 1;
+    ASSERT_EQ(whole.open(file), 0);
+
+    Feed feed(data, kWindow);
+    ASSERT_EQ(feed.announce(kWindow), 0);
+    EXPECT_EQ(uint32_t{feed.demuxer.file_info().system_stream_type}, uint32_t{KV_SYSTEM_PROGRAM});
+    feed.add_outputs();
+    feed.announce_rest(kWindow);
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(feed.listings(), listing(whole.read({})) + '\n');
+}
+
 TEST(Streaming, AFormatThatDetectionDidNotSeeIsLearntOnTheWay) {
     Feed feed(clip("aac_main.aac"));
     ASSERT_TRUE(feed.detect(1));
@@ -200,6 +223,26 @@ TEST(Streaming, MoreAnnouncedThanThereIsEndsWithWhatThereIs) {
     feed.add_outputs();
     feed.promise(5000);
     EXPECT_EQ(feed.promise(1), -1);
+    EXPECT_EQ(feed.done(), 0);
+    EXPECT_EQ(feed.listings(), file_listings());
+}
+
+TEST(Streaming, MoreAnnouncedThanThereIsLeavesACutPacketWithTheHostUntilItsRestArrives) {
+    constexpr size_t kCut = 100;
+    Feed feed(clip());
+    const size_t detected = feed.data.size() / kPacketSize / 2 * kPacketSize;
+    ASSERT_EQ(feed.announce(detected), 0);
+    feed.add_outputs();
+    // The host takes in bytes without announcing them.
+    const auto hold = [&](size_t size) {
+        const Bytes more = Bytes(feed.data).subspan(feed.input.bytes.size(), size);
+        feed.input.bytes.insert(feed.input.bytes.end(), more.begin(), more.end());
+    };
+    hold(3 * kPacketSize + kCut);
+    EXPECT_EQ(feed.promise(static_cast<uint32_t>(feed.data.size() - detected)), 0);
+    EXPECT_EQ(feed.input.pending(), kCut);
+    hold(feed.left());
+    EXPECT_EQ(feed.promise(0), 0);
     EXPECT_EQ(feed.done(), 0);
     EXPECT_EQ(feed.listings(), file_listings());
 }

@@ -97,6 +97,24 @@ TEST_F(SplitStreaming, FailsWhenTheHostLacksWhatItAnnounced) {
     EXPECT_EQ(sink.joined(), pattern(40));
 }
 
+TEST_F(SplitStreaming, LeavesACutPacketWithTheHostWhenItLacksWhatItAnnounced) {
+    constexpr size_t kCut = 100;
+    init(KV_SYSTEM_TRANSPORT);
+    add(kVideoPid);
+    const Data file = packets(5);
+    input.bytes = slice(file, 0, 3 * 188 + kCut);
+    payload_info_struct announcement{.length = static_cast<uint32_t>(file.size())};
+    EXPECT_EQ(input.stream.exchange_info(&input.stream, 0, KV_INFO_PAYLOAD, &announcement, sizeof announcement), 0);
+    EXPECT_EQ(input.read_offset % 188, 0U);
+    EXPECT_THAT(sink.joined(), ElementsAre(1, 2, 3));
+
+    input.bytes = file;
+    announcement.length = 0;
+    EXPECT_EQ(input.stream.exchange_info(&input.stream, 0, KV_INFO_PAYLOAD, &announcement, sizeof announcement), 0);
+    EXPECT_EQ(mpegDemuxStreamModeDone(rig.instance, 0), 0);
+    EXPECT_THAT(sink.joined(), ElementsAre(1, 2, 3, 4, 5));
+}
+
 TEST_F(SplitStreaming, SplitsSubstreamsOffByteByByte) {
     init();
     add(0, 0xBD, 0x81);

@@ -37,6 +37,18 @@ TEST_F(PushedInputTest, CopiesOnlyWhatTheHostCannotShowAtOnce) {
     EXPECT_EQ(input.pending(), 73U);
 }
 
+TEST_F(PushedInputTest, ShowsWhatTheHostHasOfMoreThanItAnnouncedAndLeavesItWithTheHost) {
+    announce(130);
+    while (input.position() < 85) input.consume(input.peek(5)->first(5).size());
+    // Ten bytes are gathered, as the host shows no more at once, and the last five it has are only copied.
+    EXPECT_THAT(*input.peek(25), testing::ElementsAreArray(&fifo.bytes[85], 15));
+    EXPECT_EQ(fifo.read_offset, 95U);
+    input.consume(12);
+    EXPECT_THAT(*input.peek(25), testing::ElementsAreArray(&fifo.bytes[97], 3));
+    EXPECT_EQ(fifo.read_offset, 97U);
+    EXPECT_EQ(input.pending(), 33U);
+}
+
 TEST_F(PushedInputTest, CarriesASkipOverToLaterAnnouncements) {
     Reader reader(host);
     std::vector<int> seen;

@@ -65,6 +65,31 @@ TEST(AC3Hdr, ReadsTheLongestHeaderAndWaitsForEachPartOfIt) {
     }
 }
 
+TEST(AC3StreamDescriptor, StrictlyFollowsSixFramesOfAc3OrTwoOfAnEac3ProgramOrTheWindowsEnd) {
+    std::vector<Data> two_programs;
+    for (int round = 0; round < 8; ++round) {
+        two_programs.push_back(Eac3Frame{}.data());
+        two_programs.push_back(Eac3Frame{.substreamid = 1}.data());
+    }
+    const struct {
+        const char* name;
+        std::vector<Data> frames;
+        size_t without_sync;
+        size_t first_frame;
+    } cases[] = {
+        {"AC-3", std::vector(14, ac3_frame()), 3, 4 * 128},
+        {"two frames of AC-3", std::vector(2, ac3_frame()), SIZE_MAX, 0},
+        {"E-AC-3 programs 0 and 1", two_programs, 4, 5 * 100},
+    };
+    for (auto [name, frames, without_sync, first_frame] : cases) {
+        SCOPED_TRACE(name);
+        if (without_sync < frames.size()) frames[without_sync][0] = 0;
+        AC3StreamDescriptor probe;
+        ASSERT_TRUE(probe.Probe(join(frames), /*strict=*/true));
+        EXPECT_EQ(probe.first_frame, first_frame);
+    }
+}
+
 TEST(AC3StreamDescriptor, SumsUpTheProgramThatIsSelected) {
     const Data programs = join({Eac3Frame{.substreamid = 1, .size = 40, .acmod = 1, .lfeon = false}.data(),
                                 Eac3Frame{}.data(), Eac3Frame{.size = 60, .chanmap = 0x1A01}.data(),

@@ -227,6 +227,47 @@ TEST(DtsStream, DamagedFramesAreCutAlikeWhateverThePieces) {
     }
 }
 
+TEST(DtsStream, AStreamOfOneFrameIsRecognisedAtItsEnd) {
+    for (const Data& frame : {join({core(), substream(0)}), substream(0, 2)}) {
+        for (const size_t count : {1U, 2U}) {
+            for (const size_t piece_size : kPieceSizes) {
+                SCOPED_TRACE(testing::Message() << count << " frames in pieces of " << piece_size);
+                ManagerFeed feed(probing());
+                EXPECT_EQ(units_of(feed.feed(repeat(frame, count), piece_size)), std::vector(count, frame));
+                ASSERT_TRUE(feed.format);
+                EXPECT_THAT(feed.format->Config(), testing::ElementsAreArray(frame));
+            }
+        }
+    }
+}
+
+TEST(DtsStream, StrictCoreProbeFollowsSixFramesOrTheWindowsEnd) {
+    std::vector<Data> frames;
+    for (uint8_t fill = 1; fill <= 10; ++fill) frames.push_back(core({.fill = fill}));
+    const auto window = [&](size_t count, std::optional<size_t> other_size = {}) {
+        std::vector<Data> chosen(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(count));
+        if (other_size) chosen[*other_size] = core({.size = 140});
+        return join(chosen);
+    };
+    const struct {
+        const char* name;
+        Data window;
+        size_t first_frame;
+        uint8_t kept;
+    } cases[] = {
+        {"the seventh frame", window(10), 0, 7},
+        {"the end of the window", window(3), 0, 3},
+        {"a third frame of another size", window(10, 2), 2 * 120 + 140, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DTSStreamDescriptor probe;
+        ASSERT_TRUE(probe.Probe(c.window, /*strict=*/true));
+        EXPECT_EQ(probe.first_frame, c.first_frame);
+        EXPECT_EQ(probe.GetHeaderBytes().back(), c.kept);
+    }
+}
+
 TEST(DtsStream, CoreProbeWaitsForTheWholeFrameThatItKeeps) {
     const Data second = core({.fill = 0x33});
     const Data frames = join({core(), second});
