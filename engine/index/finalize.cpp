@@ -46,6 +46,11 @@ void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
     }
 }
 
+/// H.264 in all its forms and HEVC count their pictures in the order in which they are shown.
+bool has_order_counts(const stream_struct& stream) {
+    return stream.has_nal_units() || stream.format_code == FormatCode::h264_mvc;
+}
+
 /// By picture order count, which starts again at each IDR picture. A count that has lost its high bits is taken as
 /// the nearest to the one before.
 void sort_by_order_count(const StreamIndex& index, std::span<uint32_t> numbers) {
@@ -156,7 +161,7 @@ void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end
     std::iota(shown.begin(), shown.end(), static_cast<uint32_t>(first));
     take_stamped_times(index, shown);
     if (stream.is_video() && stream.has_b_pictures) {
-        if (stream.has_nal_units()) {
+        if (has_order_counts(stream)) {
             sort_by_order_count(index, shown);
         } else {
             defer_anchor_pictures(index, shown);
