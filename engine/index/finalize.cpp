@@ -16,22 +16,43 @@ constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
 /// stream's last time, and not before the start of the clock.
 int64_t unwrapped(int64_t stamp, int64_t last_time) {
     if (last_time < 0) return stamp;
-    const int64_t distance = last_time - stamp + kClockRange / 2;
-    const int64_t turns = distance >= 0 ? distance / kClockRange : -((kClockRange - 1 - distance) / kClockRange);
+    const int64_t lag = last_time - stamp + kClockRange / 2;
+    const int64_t turns = lag >= 0 ? lag / kClockRange : -((kClockRange - 1 - lag) / kClockRange);
     const int64_t time = stamp + turns * kClockRange;
     return time >= 0 ? time : stamp;
 }
 
+/// How far apart two time stamps are, over a wrap of the clock too.
+int64_t distance(int64_t stamp, int64_t other) {
+    const int64_t difference = std::abs(stamp - other) % kClockRange;
+    return std::min(difference, kClockRange - difference);
+}
+
 /// A unit that has a time stamp is presented at that time. Where the stamps start over, the time line goes on from
-/// the latest time instead, so that each time stays that of one unit.
+/// the latest time instead, so that each time stays that of one unit. A stamp far from those on either side of it,
+/// which are near each other, is damaged: its unit is timed as those without one.
 void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
     // Pictures may be presented this long after some that follow them in the stream.
     constexpr int64_t kMaxReordering = 2 * kTicksPerSecond;
-    RunningTime& running = index.running_time;
+    std::vector<Entry*> stamped;
     for (const uint32_t number : numbers) {
         Entry& entry = index.entries[number];
         entry.presentation_time = kNoTime;
-        if (entry.pts < 0) continue;
+        if (entry.pts >= 0) stamped.push_back(&entry);
+    }
+    const auto is_damaged = [&](size_t at) {
+        if (at == 0 || at + 1 == stamped.size()) return false;
+        const int64_t before = stamped[at - 1]->pts;
+        const int64_t after = stamped[at + 1]->pts;
+        const int64_t stamp = stamped[at]->pts;
+        return distance(before, after) <= kMaxReordering &&
+               std::min(distance(stamp, before), distance(stamp, after)) > kMaxReordering;
+    };
+
+    RunningTime& running = index.running_time;
+    for (size_t at = 0; at < stamped.size(); ++at) {
+        Entry& entry = *stamped[at];
+        if (is_damaged(at)) continue;
         running.last_stamp = unwrapped(entry.pts, running.last_stamp);
         int64_t time = running.last_stamp + running.restart_shift;
         if (running.latest_time >= 0 && time < running.latest_time - kMaxReordering) {

@@ -155,6 +155,30 @@ TEST(Index, KeepsTheTimeStampOfEachUnit) {
     }
 }
 
+TEST(Index, TimesAUnitWhoseTimeStampIsDamagedByTheOthers) {
+    TsWriter ts;
+    ts.program({{2, kVideoPid}, {3, kAudioPid}});
+    Recording(ts).add_groups(6);
+    MemoryFile file(ts.data());
+    Demuxer plain;
+    plain.settings.skip_index = 1;
+    ASSERT_EQ(plain.open(file), 0);
+    const std::vector<int64_t> stamps = delivered_times(plain, 0);
+
+    // The P picture of the third group comes 10 s late.
+    const Data start = {0, 0, 1, 0xE0};
+    auto pes = file.bytes.begin();
+    for (int count = 0; count < 10; ++count) pes = std::search(pes + 1, file.bytes.end(), start.begin(), start.end());
+    BitWriter late;
+    write_time(late.bits(4, 2), (stamps[9] + 10 * 27'000'000) / 300);
+    std::ranges::copy(late.data(), pes + 9);
+    Demuxer demuxer;
+    ASSERT_EQ(demuxer.open(file), 0);
+    ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+    EXPECT_EQ(times_of(demuxer), stamps);
+    EXPECT_EQ(delivered_times(demuxer, 0), stamps);
+}
+
 TEST(Index, PresentsPicturesWithoutTimeStampsByTheirOrderCounts) {
     const HevcPyramid pyramid;
     MemoryFile file(pyramid.elementary);
