@@ -40,7 +40,7 @@ struct RunningTime {
     /// The time stamp, as the stream has it, of the last unit presented that has one.
     int64_t previous_stamp = common::kNoTime;
     /// When the last unit presented ends: the time of the next, unless that has a time stamp.
-    double next_time = common::kNoTime;
+    std::optional<double> next_time;
 };
 
 /// The access units of one stream.

@@ -105,34 +105,36 @@ void defer_anchor_pictures(const StreamIndex& index, std::span<uint32_t> numbers
     if (held) *shown = *held;
 }
 
+/// Where the units without a time stamp that are presented before the first with one begin: as long before it as
+/// they last, even if that is before 0.
+double leading_time(const StreamIndex& index, std::span<const uint32_t> shown) {
+    double elapsed = 0;
+    for (const uint32_t number : shown) {
+        const Entry& entry = index.entries[number];
+        if (entry.presentation_time >= 0) return static_cast<double>(entry.presentation_time) - elapsed;
+        elapsed += entry.duration;
+    }
+    return 0;
+}
+
 /// Gives the units without a time stamp the time that follows from the unit presented before them, or, before the
 /// first unit with one, the time that leads up to it. Marks the time stamps that do not follow on from the last.
 void time_other_entries(StreamIndex& index, std::span<const uint32_t> shown) {
     RunningTime& running = index.running_time;
-    if (running.next_time < 0) {
-        double elapsed = 0;
-        running.next_time = 0;
-        for (const uint32_t number : shown) {
-            const Entry& entry = index.entries[number];
-            if (entry.presentation_time >= 0) {
-                running.next_time = std::max(static_cast<double>(entry.presentation_time) - elapsed, 0.0);
-                break;
-            }
-            elapsed += entry.duration;
-        }
-    }
+    double next_time = running.next_time ? *running.next_time : leading_time(index, shown);
     for (const uint32_t number : shown) {
         Entry& entry = index.entries[number];
         if (entry.presentation_time < 0) {
-            entry.presentation_time = common::truncated(running.next_time);
-            running.next_time += entry.duration;
+            entry.presentation_time = common::truncated(next_time);
+            next_time += entry.duration;
             continue;
         }
         const int64_t step = entry.pts - running.previous_stamp;
         if (running.previous_stamp >= 0 && (step <= 0 || step > kTicksPerSecond)) entry.flags |= AU_DISCONTINUITY;
         running.previous_stamp = entry.pts;
-        running.next_time = static_cast<double>(entry.presentation_time) + entry.duration;
+        next_time = static_cast<double>(entry.presentation_time) + entry.duration;
     }
+    running.next_time = next_time;
 }
 
 /// Makes each entry from a place in the presentation order on last until the next, and stretches the extent over them.
