@@ -13,9 +13,10 @@ struct au_index_entry_struct {
     /// From there to the unit's first byte. In a legacy index, the unit's ordinal in the packet instead.
     uint32_t offset = 0;
     uint32_t flags = 0;
-    /// As the stream has it, until the fix-up makes it follow from the entries before.
+    /// As the stream has it.
     int64_t pts = common::kNoTime;
-    /// On a time line without breaks.
+    /// The time stamp on a time line that does not wrap, or for a unit without one, the time that follows from the
+    /// units presented before it.
     int64_t presentation_time = common::kNoTime;
     /// In ticks. After the fix-up, the time until the next entry is presented.
     double duration = 0;
@@ -29,10 +30,17 @@ struct au_index_entry_struct {
 
 /// Where the fix-up of an index's times stands, so that it can go on when a growing file has gained more.
 struct RunningTime {
-    /// The time stamp that the next entry gets, unless it has one that counts.
-    double next_pts = 0;
-    double previous_pts = common::kNoTime;
-    double previous_presentation_time = common::kNoTime;
+    /// Of the last unit, in the order of the stream, that has a time stamp; without the wraps of the clock.
+    int64_t last_stamp = common::kNoTime;
+    /// What the stamps have lost where they started over.
+    int64_t restart_shift = 0;
+    /// Of the unit that has the latest time so far, and when that unit ends.
+    int64_t latest_time = common::kNoTime;
+    int64_t latest_end = common::kNoTime;
+    /// The time stamp, as the stream has it, of the last unit presented that has one.
+    int64_t previous_stamp = common::kNoTime;
+    /// When the last unit presented ends: the time of the next, unless that has a time stamp.
+    std::optional<double> next_time;
 };
 
 /// The access units of one stream.

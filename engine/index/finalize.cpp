@@ -9,88 +9,132 @@ namespace {
 using Entry = au_index_entry_struct;
 using common::kTicksPerSecond;
 
-/// How much later one time stamp is than another, over a wrap of the 33-bit clock too.
-int64_t pts_difference(int64_t pts, int64_t reference) {
-    constexpr int64_t kRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
-    const int64_t difference = (pts - reference) % kRange;
-    if (difference > kRange / 2) return difference - kRange;
-    return difference < -kRange / 2 ? difference + kRange : difference;
+/// Time stamps count at 90 kHz in 33 bits, and then start again at 0.
+constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
+
+/// The time that a stamp stands for: of the stamp and its values in other turns of the clock, the one nearest to the
+/// stream's last time, and not before the start of the clock.
+int64_t unwrapped(int64_t stamp, int64_t last_time) {
+    if (last_time < 0) return stamp;
+    const int64_t lag = last_time - stamp + kClockRange / 2;
+    const int64_t turns = lag >= 0 ? lag / kClockRange : -((kClockRange - 1 - lag) / kClockRange);
+    const int64_t time = stamp + turns * kClockRange;
+    return time >= 0 ? time : stamp;
 }
 
-/// How many pictures, with the first, may be presented in another order than that of the stream.
-size_t count_run(std::span<const Entry> entries, bool has_free_order) {
-    constexpr int64_t kMaxReordering = kTicksPerSecond / 2;
-    const Entry& head = entries.front();
-    const bool takes_p_pictures = has_free_order && head.has(AU_I_PICTURE | AU_P_PICTURE);
-    const auto ends_run = [&](const Entry& entry) {
-        if (entry.has(takes_p_pictures ? AU_I_PICTURE : AU_I_PICTURE | AU_P_PICTURE)) return true;
-        if (head.pts < 0 || entry.pts < 0) return false;
-        const int64_t lead = pts_difference(head.pts, entry.pts);
-        return lead < 0 || lead > kMaxReordering;
+/// How far apart two time stamps are, over a wrap of the clock too.
+int64_t distance(int64_t stamp, int64_t other) {
+    const int64_t difference = std::abs(stamp - other) % kClockRange;
+    return std::min(difference, kClockRange - difference);
+}
+
+/// A unit that has a time stamp is presented at that time. Where the stamps start over, the time line goes on from
+/// the latest time instead, so that each time stays that of one unit. A stamp far from those on either side of it,
+/// which are near each other, is damaged: its unit is timed as those without one.
+void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
+    // Pictures may be presented this long after some that follow them in the stream.
+    constexpr int64_t kMaxReordering = 2 * kTicksPerSecond;
+    std::vector<Entry*> stamped;
+    for (const uint32_t number : numbers) {
+        Entry& entry = index.entries[number];
+        entry.presentation_time = kNoTime;
+        if (entry.pts >= 0) stamped.push_back(&entry);
+    }
+    const auto is_damaged = [&](size_t at) {
+        if (at == 0 || at + 1 == stamped.size()) return false;
+        const int64_t before = stamped[at - 1]->pts;
+        const int64_t after = stamped[at + 1]->pts;
+        const int64_t stamp = stamped[at]->pts;
+        return distance(before, after) <= kMaxReordering &&
+               std::min(distance(stamp, before), distance(stamp, after)) > kMaxReordering;
     };
-    return static_cast<size_t>(std::find_if(entries.begin() + 1, entries.end(), ends_run) - entries.begin());
+
+    RunningTime& running = index.running_time;
+    for (size_t at = 0; at < stamped.size(); ++at) {
+        Entry& entry = *stamped[at];
+        if (is_damaged(at)) continue;
+        running.last_stamp = unwrapped(entry.pts, running.last_stamp);
+        int64_t time = running.last_stamp + running.restart_shift;
+        if (running.latest_time >= 0 && time < running.latest_time - kMaxReordering) {
+            running.restart_shift += running.latest_end - time;
+            time = running.latest_end;
+        }
+        entry.presentation_time = time;
+        if (time >= running.latest_time) {
+            running.latest_time = time;
+            running.latest_end = time + common::truncated(entry.duration);
+        }
+    }
 }
 
-/// Sorts the numbers of a run of pictures by their time stamps, or by their order counts where those are lacking.
-void sort_run(const StreamIndex& index, std::span<uint32_t> numbers, std::vector<int64_t>& keys) {
+/// H.264 in all its forms and HEVC count their pictures in the order in which they are shown.
+bool has_order_counts(const stream_struct& stream) {
+    return stream.has_nal_units() || stream.format_code == FormatCode::h264_mvc;
+}
+
+/// By picture order count, which starts again at each IDR picture. A count that has lost its high bits is taken as
+/// the nearest to the one before.
+void sort_by_order_count(const StreamIndex& index, std::span<uint32_t> numbers) {
     const uint32_t first = numbers.front();
-    const std::span run = std::span(index.entries).subspan(first, numbers.size());
-    const bool has_times =
-        !index.is_legacy && std::ranges::all_of(run, [](const Entry& entry) { return entry.pts >= 0; });
-    keys.assign(1, 0);
-    for (size_t at = 1; at < run.size(); ++at) {
-        keys.push_back(has_times ? pts_difference(run[at].pts, run.front().pts)
-                                 : keys.back() + static_cast<int16_t>(run[at].order - run[at - 1].order));
+    std::vector<std::pair<int64_t, int64_t>> keys;
+    keys.reserve(numbers.size());
+    for (const uint32_t number : numbers) {
+        const Entry& entry = index.entries[number];
+        if (keys.empty() || entry.has(AU_IDR)) {
+            keys.emplace_back(keys.empty() ? 0 : keys.back().first + 1, entry.order);
+        } else {
+            const auto step = static_cast<int16_t>(entry.order - index.entries[number - 1].order);
+            keys.emplace_back(keys.back().first, keys.back().second + step);
+        }
     }
     std::ranges::sort(numbers, {}, [&](uint32_t number) { return std::pair(keys[number - first], number); });
 }
 
-/// Takes the numbers of entries that follow each other in the stream.
-void reorder_index(const StreamIndex& index, std::span<uint32_t> numbers, bool has_free_order) {
-    std::vector<int64_t> keys;
-    while (!numbers.empty()) {
-        const size_t count =
-            count_run(std::span(index.entries).subspan(numbers.front(), numbers.size()), has_free_order);
-        const std::span run = numbers.first(count);
-        if (has_free_order) {
-            sort_run(index, run, keys);
-        } else {
-            std::rotate(run.begin(), run.begin() + 1, run.end());
+/// Each anchor picture is presented after the B pictures that follow it in the stream.
+void defer_anchor_pictures(const StreamIndex& index, std::span<uint32_t> numbers) {
+    const std::vector<uint32_t> decoded(numbers.begin(), numbers.end());
+    std::optional<uint32_t> held;
+    auto shown = numbers.begin();
+    for (const uint32_t number : decoded) {
+        if (index.entries[number].has(AU_B_PICTURE)) {
+            *shown++ = number;
+        } else if (const std::optional<uint32_t> previous = std::exchange(held, number)) {
+            *shown++ = *previous;
         }
-        numbers = numbers.subspan(count);
     }
+    if (held) *shown = *held;
 }
 
-/// Counts back from the first time stamp to the first entry.
-double starting_time(const StreamIndex& index) {
-    for (size_t place = 0; place < index.presentation_order.size(); ++place) {
-        const Entry& entry = index.entries[index.presentation_order[place]];
-        if (entry.pts >= 0) return static_cast<double>(entry.pts) - static_cast<double>(place) * entry.duration;
+/// Where the units without a time stamp that are presented before the first with one begin: as long before it as
+/// they last, even if that is before 0.
+double leading_time(const StreamIndex& index, std::span<const uint32_t> shown) {
+    double elapsed = 0;
+    for (const uint32_t number : shown) {
+        const Entry& entry = index.entries[number];
+        if (entry.presentation_time >= 0) return static_cast<double>(entry.presentation_time) - elapsed;
+        elapsed += entry.duration;
     }
     return 0;
 }
 
-void fix_entry_time(Entry& entry, RunningTime& running, bool is_video) {
-    const bool has_own_time = entry.pts >= 0 && (!is_video || entry.has(AU_TIMECODE));
-    const double pts = has_own_time ? static_cast<double>(entry.pts) : running.next_pts;
-    double presentation_time = pts;
-    if (running.previous_pts >= 0) {
-        double step = pts - running.previous_pts;
-        if (step <= 0 || step > kTicksPerSecond) {
-            entry.flags |= AU_DISCONTINUITY;
-            step = entry.duration;
+/// Gives the units without a time stamp the time that follows from the unit presented before them, or, before the
+/// first unit with one, the time that leads up to it. Marks the time stamps that do not follow on from the last.
+void time_other_entries(StreamIndex& index, std::span<const uint32_t> shown) {
+    RunningTime& running = index.running_time;
+    double next_time = running.next_time ? *running.next_time : leading_time(index, shown);
+    for (const uint32_t number : shown) {
+        Entry& entry = index.entries[number];
+        if (entry.presentation_time < 0) {
+            entry.presentation_time = common::truncated(next_time);
+            next_time += entry.duration;
+            continue;
         }
-        presentation_time = running.previous_presentation_time + step;
+        const int64_t step = entry.pts - running.previous_stamp;
+        if (running.previous_stamp >= 0 && (step <= 0 || step > kTicksPerSecond)) entry.flags |= AU_DISCONTINUITY;
+        running.previous_stamp = entry.pts;
+        next_time = static_cast<double>(entry.presentation_time) + entry.duration;
     }
-    entry.pts = common::truncated(pts);
-    entry.presentation_time = common::truncated(presentation_time);
-    running = {pts + entry.duration, pts, presentation_time};
-}
-
-void fix_index_timestamps(StreamIndex& index, size_t first, bool is_video) {
-    if (first == 0) index.running_time = {.next_pts = starting_time(index)};
-    for (const uint32_t number : std::span(index.presentation_order).subspan(first))
-        fix_entry_time(index.entries[number], index.running_time, is_video);
+    running.next_time = next_time;
 }
 
 /// Makes each entry from a place in the presentation order on last until the next, and stretches the extent over them.
@@ -132,14 +176,30 @@ void adopt_stored_times(StreamExtent& extent, StreamIndex& index) {
 }  // namespace
 
 void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end) {
-    const size_t first = index.presentation_order.size();
+    std::vector<uint32_t>& order = index.presentation_order;
+    const size_t first = order.size();
     if (end <= first) return;
-    index.presentation_order.resize(end);
-    const std::span numbers = std::span(index.presentation_order).subspan(first);
-    std::iota(numbers.begin(), numbers.end(), static_cast<uint32_t>(first));
-    if (stream.is_video() && stream.has_b_pictures) reorder_index(index, numbers, stream.has_nal_units());
-    fix_index_timestamps(index, first, stream.is_video());
-    sum_index_durations(stream.extent, index, first);
+    if (first == 0) index.running_time = {};
+    std::vector<uint32_t> shown(end - first);
+    std::iota(shown.begin(), shown.end(), static_cast<uint32_t>(first));
+    take_stamped_times(index, shown);
+    if (stream.is_video() && stream.has_b_pictures) {
+        if (has_order_counts(stream)) {
+            sort_by_order_count(index, shown);
+        } else {
+            defer_anchor_pictures(index, shown);
+        }
+    }
+    time_other_entries(index, shown);
+
+    const auto time_of = [&](uint32_t number) { return index.entries[number].presentation_time; };
+    std::ranges::stable_sort(shown, {}, time_of);
+    order.insert(order.end(), shown.begin(), shown.end());
+    const auto settled = order.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto changed = std::ranges::upper_bound(order.begin(), settled, time_of(shown.front()), {}, time_of);
+    std::inplace_merge(order.begin(), settled, order.end(),
+                       [&](uint32_t a, uint32_t b) { return time_of(a) < time_of(b); });
+    sum_index_durations(stream.extent, index, static_cast<size_t>(changed - order.begin()));
 }
 
 void finalize_loaded_index(stream_struct& stream, StreamIndex& index) {

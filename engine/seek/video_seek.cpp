@@ -28,12 +28,15 @@ Landing landing_at(const StreamIndex& index, size_t restart, size_t target) {
             .result_time = index.entries[restart].presentation_time};
 }
 
-/// A time after the last picture's start still counts if it rounds to a picture's number.
+/// A time after the last picture's start still counts if it rounds to a picture's number. The pictures are counted
+/// back from the last, since there may be gaps in the stream before it.
 std::optional<Landing> seek_past_last_entry(const UnitSearch& search, const StreamIndex& index, int64_t time) {
     const stream_struct& stream = search.stream;
-    const int64_t place = common::rounded(static_cast<double>(time - stream.extent.first_pts) /
-                                          static_cast<double>(std::max<int64_t>(stream.cadence.frame_period, 1)));
-    if (index.is_legacy || place >= std::ssize(index.presentation_order))
+    const int64_t places_after =
+        common::rounded(static_cast<double>(time - stream.extent.last_pts) /
+                        static_cast<double>(std::max<int64_t>(stream.cadence.frame_period, 1)));
+    const int64_t place = std::ssize(index.presentation_order) - 1 + places_after;
+    if (index.is_legacy || place < 0 || place >= std::ssize(index.presentation_order))
         return search.refuse(kInvalidVideoTimeMessage);
     const size_t target = index.presentation_order[place];
     return landing_at(index, find_random_access_entry(index, target), target);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "tests/support/hevc_writer.h"
 #include "tests/support/hex.h"
 #include "tests/support/recording.h"
 #include "tests/support/temp_folder.h"
@@ -69,6 +70,124 @@ Data legacy_video_header(uint32_t pid, uint32_t size = 254) {
 
 Data legacy_audio_header(uint32_t stream_id, uint32_t size = 208) {
     return join({ascii("AINF"), field(4, size), field(4, 2), field(196, stream_id)});
+}
+
+std::vector<int64_t> delivered_times(Demuxer& demuxer, int32_t stream) {
+    std::vector<int64_t> times;
+    for (const Unit& unit : demuxer.read({.stream_index = stream})) times.push_back(int64_t{unit.payload.pts});
+    return times;
+}
+
+/// How far the times of units are from the time stamps of the same units at most, over wraps of the clock too.
+int64_t largest_difference(const std::vector<int64_t>& times, const std::vector<int64_t>& stamps) {
+    constexpr int64_t kTurn = Recording::kClockTurn * 300;
+    EXPECT_EQ(times.size(), stamps.size());
+    int64_t largest = 0;
+    for (size_t at = 0; at < std::min(times.size(), stamps.size()); ++at) {
+        const int64_t difference = ((times[at] - stamps[at]) % kTurn + kTurn + kTurn / 2) % kTurn - kTurn / 2;
+        largest = std::max(largest, std::abs(difference));
+    }
+    return largest;
+}
+
+/// HEVC at 5 Hz: an IDR picture and then only B pictures, in groups of four of which the last is shown first, more
+/// than half a second early. Each picture's order count is the number of frames until it is shown.
+struct HevcPyramid {
+    static constexpr int kGroups = 10;
+    static constexpr int64_t kPeriod = 27'000'000 / 5;
+
+    HevcPyramid() {
+        using namespace hevc;
+        const Data parameter_sets = join({Vps{}, Sps{.time_scale = 5}, Pps{}});
+        add(join({parameter_sets, Slice{.type = kIdr, .slice_type = kI}}), 0);
+        for (unsigned group = 0; group < kGroups; ++group)
+            for (const unsigned place : {4, 2, 1, 3})
+                add(Slice{.slice_type = kB, .lsb = (4 * group + place) % 16}, 4 * group + place);
+    }
+
+    void add(const Data& picture, unsigned order_count) {
+        elementary += picture;
+        const int64_t time = kFirstTime + order_count * kPeriod;
+        ts.unit(kVideoPid, pes(0xE0, picture, {.pts = time / 300}));
+        order_counts.push_back(order_count);
+    }
+
+    Data elementary;
+    TsWriter ts = std::move(TsWriter().program({{0x24, kVideoPid}}));
+    std::vector<int64_t> order_counts;
+};
+
+/// With an index built or loaded, each unit is delivered at the time that its stream gives it, as it is without.
+TEST(Index, KeepsTheTimeStampOfEachUnit) {
+    constexpr int64_t kGap = 27'000'000 * 6 / 5;
+    std::vector<std::pair<const char*, Data>> cases = {{"B pictures only", HevcPyramid().ts.data()}};
+    for (const char* name : {"a gap", "a cut last group", "a wrap of the clock"}) {
+        TsWriter ts;
+        ts.program({{2, kVideoPid}, {3, kAudioPid}});
+        const int64_t first_time = name[2] == 'w' ? (Recording::kClockTurn - 45'000) * 300 : kFirstTime;
+        Recording recording(ts, first_time);
+        recording.add_groups(6);
+        if (name[2] == 'g') Recording(ts, first_time + 24 * kFramePeriod + kGap).add_groups(6);
+        if (name[2] == 'c') recording.add_pictures(2);
+        cases.emplace_back(name, ts.data());
+    }
+    for (auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        MemoryFile file(bytes);
+        Demuxer plain;
+        plain.settings.skip_index = 1;
+        ASSERT_EQ(plain.open(file), 0);
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(file), 0);
+        ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+        Fifo stored;
+        stored.bytes = save(demuxer);
+        Demuxer loaded;
+        ASSERT_EQ(loaded.open(file, "input", &stored.stream), 0);
+
+        for (int32_t stream = 0; stream < static_cast<int32_t>(plain.program_info().stream_count); ++stream) {
+            SCOPED_TRACE(stream);
+            const std::vector<int64_t> stamps = delivered_times(plain, stream);
+            EXPECT_EQ(largest_difference(delivered_times(demuxer, stream), stamps), 0);
+            EXPECT_EQ(largest_difference(times_of(demuxer, stream), stamps), 0);
+            EXPECT_EQ(largest_difference(delivered_times(loaded, stream), stamps), 0);
+        }
+    }
+}
+
+TEST(Index, TimesAUnitWhoseTimeStampIsDamagedByTheOthers) {
+    TsWriter ts;
+    ts.program({{2, kVideoPid}, {3, kAudioPid}});
+    Recording(ts).add_groups(6);
+    MemoryFile file(ts.data());
+    Demuxer plain;
+    plain.settings.skip_index = 1;
+    ASSERT_EQ(plain.open(file), 0);
+    const std::vector<int64_t> stamps = delivered_times(plain, 0);
+
+    // The P picture of the third group comes 10 s late.
+    const Data start = {0, 0, 1, 0xE0};
+    auto pes = file.bytes.begin();
+    for (int count = 0; count < 10; ++count) pes = std::search(pes + 1, file.bytes.end(), start.begin(), start.end());
+    BitWriter late;
+    write_time(late.bits(4, 2), (stamps[9] + 10 * 27'000'000) / 300);
+    std::ranges::copy(late.data(), pes + 9);
+    Demuxer demuxer;
+    ASSERT_EQ(demuxer.open(file), 0);
+    ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+    EXPECT_EQ(times_of(demuxer), stamps);
+    EXPECT_EQ(delivered_times(demuxer, 0), stamps);
+}
+
+TEST(Index, PresentsPicturesWithoutTimeStampsByTheirOrderCounts) {
+    const HevcPyramid pyramid;
+    MemoryFile file(pyramid.elementary);
+    Demuxer demuxer;
+    ASSERT_EQ(demuxer.open(file), 0);
+    ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+    std::vector<int64_t> places = times_of(demuxer);
+    for (int64_t& place : places) place /= HevcPyramid::kPeriod;
+    EXPECT_EQ(places, pyramid.order_counts);
 }
 
 /// Three groups of pictures with their sound, to be opened with a stored index.

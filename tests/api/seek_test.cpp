@@ -137,6 +137,31 @@ TEST(Seek, GoesByTheTimesOfTheIndexAfterTheClockHasWrapped) {
     }
 }
 
+TEST(Seek, GoesByTheTimeStampsOfTheIndexAcrossGaps) {
+    for (const bool is_cut : {false, true}) {
+        SCOPED_TRACE(is_cut ? "a cut last group" : "a gap");
+        TsWriter ts = two_streams();
+        Recording recording(ts);
+        recording.add_groups(6);
+        if (is_cut) recording.add_pictures(2);
+        if (!is_cut) Recording(ts, kFirstTime + 24 * kFramePeriod + 27'000'000 * 6 / 5).add_groups(6);
+        MemoryFile file(ts.data());
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(file), 0);
+        ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+        for (const int32_t stream : {0, 1}) {
+            Seeker seeker(demuxer, stream);
+            for (size_t unit = 0; unit < seeker.all.size(); ++unit) seeker.expect_seek_to(unit);
+        }
+        // Into the last picture, which a gap keeps from being counted from the first.
+        Seeker seeker(demuxer, 0);
+        int64_t last_time = 0;
+        for (const Unit& unit : seeker.all) last_time = std::max(last_time, int64_t{unit.payload.pts});
+        EXPECT_EQ(seeker.seek({.target_time = last_time + 1}), 0);
+        EXPECT_EQ(seeker.target_time(), last_time);
+    }
+}
+
 TEST(Seek, SettlesOnAPictureForATimeBetweenTwo) {
     Demuxer demuxer;
     open_without_index(demuxer, "mpeg2.m2v");

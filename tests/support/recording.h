@@ -1,6 +1,8 @@
 // Transport streams of any length, made of the units of a clip.
 #pragma once
 
+#include <span>
+
 #include "tests/support/demuxer.h"
 #include "tests/support/ts_writer.h"
 
@@ -12,6 +14,8 @@ constexpr int64_t kAudioFramePeriod = 648'000;
 /// MPEG-2 video at 25 Hz in closed groups, I P B B, and Layer II audio at four frames to a PES packet.
 class Recording {
 public:
+    /// Time stamps count at 90 kHz in 33 bits.
+    static constexpr int64_t kClockTurn = int64_t{1} << 33;
     static constexpr uint16_t kVideoPid = 0x100;
     static constexpr uint16_t kAudioPid = 0x101;
     static constexpr int64_t kFirstTime = 27'000'000;
@@ -25,8 +29,10 @@ public:
         frame_ = clip.read({.stream_index = 1}).at(0).bytes;
     }
 
-    void add_pictures() {
-        for (size_t number = 0; const int place : {0, 3, 1, 2})
+    /// A group of pictures, of which only the first `count` in the order of the stream are kept.
+    void add_pictures(size_t count = 4) {
+        static constexpr int kPlaces[] = {0, 3, 1, 2};
+        for (size_t number = 0; const int place : std::span(kPlaces).first(count))
             ts_.unit(kVideoPid, pes(0xE0, pictures_.at(number++).bytes, stamp(video_time_ + place * kFramePeriod)));
         video_time_ += 4 * kFramePeriod;
     }
@@ -42,7 +48,7 @@ public:
     }
 
 private:
-    static PesOptions stamp(int64_t time) { return {.pts = time / 300 % (int64_t{1} << 33)}; }
+    static PesOptions stamp(int64_t time) { return {.pts = time / 300 % kClockTurn}; }
 
     TsWriter& ts_;
     int64_t video_time_;
