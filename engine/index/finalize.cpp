@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 
 using Entry = au_index_entry_struct;
+using common::is_time;
 using common::kTicksPerSecond;
 
 /// Time stamps count at 90 kHz in 33 bits, and then start again at 0.
@@ -15,7 +16,7 @@ constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
 /// The time that a stamp stands for: of the stamp and its values in other turns of the clock, the one nearest to the
 /// stream's last time, and not before the start of the clock.
 int64_t unwrapped(int64_t stamp, int64_t last_time) {
-    if (last_time < 0) return stamp;
+    if (!is_time(last_time)) return stamp;
     const int64_t lag = last_time - stamp + kClockRange / 2;
     const int64_t turns = lag >= 0 ? lag / kClockRange : -((kClockRange - 1 - lag) / kClockRange);
     const int64_t time = stamp + turns * kClockRange;
@@ -38,7 +39,7 @@ void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
     for (const uint32_t number : numbers) {
         Entry& entry = index.entries[number];
         entry.presentation_time = kNoTime;
-        if (entry.pts >= 0) stamped.push_back(&entry);
+        if (is_time(entry.pts)) stamped.push_back(&entry);
     }
     const auto is_damaged = [&](size_t at) {
         if (at == 0 || at + 1 == stamped.size()) return false;
@@ -55,7 +56,7 @@ void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
         if (is_damaged(at)) continue;
         running.last_stamp = unwrapped(entry.pts, running.last_stamp);
         int64_t time = running.last_stamp + running.restart_shift;
-        if (running.latest_time >= 0 && time < running.latest_time - kMaxReordering) {
+        if (is_time(running.latest_time) && time < running.latest_time - kMaxReordering) {
             running.restart_shift += running.latest_end - time;
             time = running.latest_end;
         }
@@ -111,7 +112,7 @@ double leading_time(const StreamIndex& index, std::span<const uint32_t> shown) {
     double elapsed = 0;
     for (const uint32_t number : shown) {
         const Entry& entry = index.entries[number];
-        if (entry.presentation_time >= 0) return static_cast<double>(entry.presentation_time) - elapsed;
+        if (is_time(entry.presentation_time)) return static_cast<double>(entry.presentation_time) - elapsed;
         elapsed += entry.duration;
     }
     return 0;
@@ -124,13 +125,13 @@ void time_other_entries(StreamIndex& index, std::span<const uint32_t> shown) {
     double next_time = running.next_time ? *running.next_time : leading_time(index, shown);
     for (const uint32_t number : shown) {
         Entry& entry = index.entries[number];
-        if (entry.presentation_time < 0) {
+        if (!is_time(entry.presentation_time)) {
             entry.presentation_time = common::truncated(next_time);
             next_time += entry.duration;
             continue;
         }
         const int64_t step = entry.pts - running.previous_stamp;
-        if (running.previous_stamp >= 0 && (step <= 0 || step > kTicksPerSecond)) entry.flags |= AU_DISCONTINUITY;
+        if (is_time(running.previous_stamp) && (step <= 0 || step > kTicksPerSecond)) entry.flags |= AU_DISCONTINUITY;
         running.previous_stamp = entry.pts;
         next_time = static_cast<double>(entry.presentation_time) + entry.duration;
     }
@@ -163,13 +164,14 @@ void adopt_stored_times(StreamExtent& extent, StreamIndex& index) {
     const auto time_of = [&](uint32_t number) { return index.entries[number].presentation_time; };
     order.resize(index.entries.size());
     std::iota(order.begin(), order.end(), 0U);
-    std::ranges::stable_sort(order, {}, time_of);
+    std::ranges::stable_sort(order, {},
+                             [&](uint32_t number) { return std::pair(is_time(time_of(number)), time_of(number)); });
     sum_index_durations(extent, index, 0);
 
     auto number = order.begin();
-    for (; number != order.end() && time_of(*number) < 0; ++number) index.entries[*number].duration = 0;
+    for (; number != order.end() && !is_time(time_of(*number)); ++number) index.entries[*number].duration = 0;
     const int64_t first_time = number != order.end() ? time_of(*number) : kNoTime;
-    extent.duration = first_time >= 0 ? extent.duration - (first_time - extent.first_pts) : 0;
+    extent.duration = is_time(first_time) ? extent.duration - (first_time - extent.first_pts) : 0;
     extent.first_pts = first_time;
 }
 
@@ -210,7 +212,7 @@ void finalize_loaded_index(stream_struct& stream, StreamIndex& index) {
         adopt_stored_times(stream.extent, index);
     }
     StreamExtent& extent = stream.extent;
-    if (scanned.first_pts >= 0 && (extent.first_pts < 0 || scanned.first_pts < extent.first_pts))
+    if (is_time(scanned.first_pts) && (!is_time(extent.first_pts) || scanned.first_pts < extent.first_pts))
         extent.first_pts = scanned.first_pts;
     extent.first_position = std::min(extent.first_position, scanned.first_position);
 }
