@@ -62,9 +62,8 @@ protected:
     Outcome send(input_stream_struct* input, const SystemPacket& packet, size_t offset, int64_t pts = kNoTime) {
         if (!input) return Outcome::skipped;
         if (input->pes_output) {
-            es_data_info_struct piece = piece_of(packet, 0);
-            piece.payload_start = true;
-            send_downstream(*input, piece, packet.bytes);
+            store_pes_start(*input, piece_of(packet, 0), packet.bytes);
+            parse_stored(*input);
         } else {
             if (offset >= packet.bytes.size()) return Outcome::skipped;
             send_whole_payload(*input, piece_of(packet, offset, pts), packet.bytes.subspan(offset));
