@@ -115,6 +115,34 @@ TEST(ProgramStream, PesOutputKeepsTheSubstreamsApart) {
     EXPECT_EQ(all.joined(), repeat(subpicture(0x21), 4));
 }
 
+TEST(ProgramStream, NavigationPacketsGoAsTheirDataAndLeaveTheClockToTheNextPacket) {
+    const Data pci = join({{5}, filler(978)});
+    const Data sound = pes(0xC0, layer2_frame(1), {.pts = 9000});
+    MemoryFile file(repeat(join({mpeg2_pack(77), nav_packets(pci), sound}), 3));
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    ASSERT_EQ(demuxer.open(file, "title.vob"), 0);
+    ASSERT_EQ(demuxer.program_info().stream_count, 2U);
+    ASSERT_EQ(demuxer.format(0).stream_id, 0xBF);
+
+    for (const uint8_t pes_output : {0, 1}) {
+        SCOPED_TRACE(pes_output);
+        const int32_t parser = demuxer.new_parser();
+        Output sounds;
+        Output navigation;
+        ASSERT_EQ(demuxer.add(parser, navigation, {.pes_output = pes_output, .unparsed = 1}), 0);
+        ASSERT_EQ(demuxer.add(parser, sounds, {.stream_index = 1, .unparsed = 1}), 0);
+        ASSERT_EQ(demuxer.push_all(parser), 0);
+        ASSERT_EQ(navigation.units.size(), 3U);
+        for (const Unit& unit : navigation.units) {
+            EXPECT_EQ(unit.bytes, pci);
+            EXPECT_EQ(unit.timing.clock_valid, 0);
+        }
+        ASSERT_EQ(sounds.units.size(), 3U);
+        for (const Unit& unit : sounds.units) EXPECT_EQ(int64_t{unit.timing.clock}, 77 * 300);
+    }
+}
+
 TEST(ProgramStream, BarePacketsWithoutALengthRunUpToTheNext) {
     Demuxer source;
     ASSERT_EQ(source.open(data_path("mpeg2_mp2.ts")), 0);
