@@ -94,6 +94,9 @@ StreamClass classify_dvd_audio(Bytes payload) {
     return is_lpcm ? StreamClass::lpcm : StreamClass::other;
 }
 
+/// That some stream is there does not depend on how far its packets keep to the standard's limit.
+constexpr size_t kAnyStuffing = SIZE_MAX;
+
 class PackScanner {
 public:
     PackScanner(Reader& reader, const PackScanOptions& options)
@@ -129,7 +132,7 @@ private:
             add(stream);
         } else if (is_mpeg2) {
             take_substream(stream, mpeg2_payload_of(packet));
-        } else if (!parse_mpeg1_packet_header(packet).header) {
+        } else if (!parse_mpeg1_packet_header(packet, kAnyStuffing).header) {
             walker_.reject();
         } else if (!scan_.is_vob) {
             add(stream);

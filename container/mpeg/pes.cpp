@@ -69,12 +69,11 @@ std::optional<PesHeader> parse_mpeg2_pes_header(Bytes packet) {
     return header;
 }
 
-Mpeg1PacketHeader parse_mpeg1_packet_header(Bytes packet) {
-    constexpr size_t kMaxStuffing = 16;
+Mpeg1PacketHeader parse_mpeg1_packet_header(Bytes packet, size_t max_stuffing) {
     constexpr uint8_t kPtsOnly = 2, kPtsAndDts = 3, kNoTimestamps = 0x0F;
 
     size_t at = kPesPrefixSize;
-    while (at < std::min(packet.size(), kPesPrefixSize + kMaxStuffing) && packet[at] == 0xFF) ++at;
+    while (at < packet.size() && at - kPesPrefixSize < max_stuffing && packet[at] == 0xFF) ++at;
     const bool has_std_buffer = at < packet.size() && packet[at] >> 6 == 1;
     if (has_std_buffer) at += 2;
     if (at >= packet.size()) return {};

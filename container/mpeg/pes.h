@@ -71,6 +71,10 @@ struct Mpeg1PacketHeader {
     bool is_corrupt = false;
 };
 
-Mpeg1PacketHeader parse_mpeg1_packet_header(common::Bytes packet);
+/// As many as ISO/IEC 11172-1 allows.
+constexpr size_t kMaxMpeg1Stuffing = 16;
+
+/// Takes up to `max_stuffing` stuffing bytes.
+Mpeg1PacketHeader parse_mpeg1_packet_header(common::Bytes packet, size_t max_stuffing = kMaxMpeg1Stuffing);
 
 }  // namespace container

@@ -1,5 +1,6 @@
 #include "engine/demux/routing.h"
 
+#include "common/start_code.h"
 #include "container/mpeg/stream_id.h"
 #include "engine/demux/delivery.h"
 #include "engine/demux/parser.h"
@@ -63,6 +64,16 @@ void send_whole_payload(input_stream_struct& input, es_data_info_struct piece, B
     begin_payload(input.stream, piece, payload.first(header_size), payload.size());
     piece.file_pos += static_cast<int64_t>(header_size);
     send_downstream(input, piece, payload.subspan(header_size));
+}
+
+void store_pes_start(input_stream_struct& input, es_data_info_struct piece, Bytes packet) {
+    const Bytes start_code = common::take(packet, common::kStartCodeSize);
+    piece.payload_start = true;
+    store_piece(input, piece, start_code);
+    if (start_code.size() == packet.size() || input.parser.failed()) return;
+    const es_data_info_struct rest{.file_pos = piece.file_pos + std::ssize(start_code),
+                                   .packet_file_pos = piece.packet_file_pos};
+    store_piece(input, rest, packet.subspan(start_code.size()));
 }
 
 void send_unparsed_downstream(input_stream_struct& input, const es_data_info_struct& piece, Bytes bytes) {

@@ -18,6 +18,10 @@ void begin_payload(const stream_struct& stream, es_data_info_struct& piece, comm
 /// Sends a PES payload that is all there, and whose position `piece` has. One without data is passed over.
 void send_whole_payload(input_stream_struct& input, es_data_info_struct piece, common::Bytes payload);
 
+/// For a stream that takes whole PES packets: stores the start code and stream id of one as a piece of their own,
+/// which `piece` describes, and the bytes after them as a piece that follows it.
+void store_pes_start(input_stream_struct& input, es_data_info_struct piece, common::Bytes packet);
+
 /// Delivers a piece as it is, or queues it.
 void send_unparsed_downstream(input_stream_struct& input, const es_data_info_struct& piece, common::Bytes bytes);
 /// For a stream that has stored all that it may: gives that up in favour of the piece.

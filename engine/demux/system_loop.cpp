@@ -50,10 +50,13 @@ public:
 protected:
     virtual Outcome take_packet(const SystemPacket& packet) = 0;
 
+    /// The clock of the pack, for a packet that is handed on. In a program stream only the first packet has it.
+    int64_t take_clock() { return is_mpeg2_ ? std::exchange(clock_, kNoTime) : clock_; }
+
     /// Describes the bytes from `offset` on.
-    es_data_info_struct piece_of(const SystemPacket& packet, size_t offset, int64_t pts = kNoTime) const {
+    es_data_info_struct piece_of(const SystemPacket& packet, size_t offset, int64_t pts = kNoTime) {
         return {.pts = pts,
-                .pcr = {clock_},
+                .pcr = {take_clock()},
                 .file_pos = packet.position + static_cast<int64_t>(offset),
                 .packet_file_pos = pack_position_};
     }
@@ -62,9 +65,8 @@ protected:
     Outcome send(input_stream_struct* input, const SystemPacket& packet, size_t offset, int64_t pts = kNoTime) {
         if (!input) return Outcome::skipped;
         if (input->pes_output) {
-            es_data_info_struct piece = piece_of(packet, 0);
-            piece.payload_start = true;
-            send_downstream(*input, piece, packet.bytes);
+            store_pes_start(*input, piece_of(packet, 0), packet.bytes);
+            parse_stored(*input);
         } else {
             if (offset >= packet.bytes.size()) return Outcome::skipped;
             send_whole_payload(*input, piece_of(packet, offset, pts), packet.bytes.subspan(offset));
@@ -116,8 +118,6 @@ public:
     Step step() override {
         if (!unbounded_) {
             const Step result = SystemLoop::step();
-            // Only the first packet that is handed on from a pack has its clock.
-            if (result == Step::done) clock_ = kNoTime;
             if (!unbounded_) return result;
         }
         return send_downstream_zero_PES(*unbounded_);
@@ -160,13 +160,18 @@ private:
         return send(input, packet, header->size + 1, pts);
     }
 
+    /// A DVD navigation packet goes on as its data alone, without a clock, which it leaves to the packet after it.
     Outcome take_navigation(const SystemPacket& packet) {
         const std::optional<NavPacket> nav = decode_nav_packet(packet.bytes);
         if (!nav) return Outcome::skipped;
         if (nav->kind == NavKind::dsi) parser_.navigator.note_dsi(Dsi(nav->data), pack_position_);
         const auto substream_id = static_cast<uint8_t>(nav->kind);
-        return send(parser_.streams.find_input_stream_by_substream(kPrivateStream2, substream_id), packet,
-                    kPesPrefixSize + 1);
+        input_stream_struct* input = parser_.streams.find_input_stream_by_substream(kPrivateStream2, substream_id);
+        if (!input) return Outcome::skipped;
+        const es_data_info_struct piece{.file_pos = packet.position + static_cast<int64_t>(kPesPrefixSize + 1),
+                                        .packet_file_pos = pack_position_};
+        send_downstream(*input, piece, nav->data);
+        return Outcome::handed_on;
     }
 
     Outcome take_plain_packet(const SystemPacket& packet) {

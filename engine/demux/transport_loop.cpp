@@ -158,11 +158,7 @@ private:
         // A live feed may have been joined anywhere: its first picture is looked for from a packet's start.
         if (parser_.media.is_pushed && input.stream.is_video() && !input.unparsed && !input.manager.HasConsumer())
             input.drop_buffered();
-        if (input.pes_output) {
-            es_data_info_struct piece = next_piece(input.transport, payload);
-            piece.payload_start = true;
-            return store_piece(input, piece, payload);
-        }
+        if (input.pes_output) return store_pes_start(input, next_piece(input.transport, payload), payload);
         input.transport.header.clear();
         input.transport.header_position = framer_.position();
         continue_pes_header(input, payload);

@@ -21,9 +21,12 @@ uint32_t ByteRate(const VC1HdrSequenceLayer& sequence) {
     return common::truncated<uint32_t>(bit_rate / 8);
 }
 
+/// Unknown when the sequence layer does not say; a shape that it leaves open is taken for square, and the reserved
+/// code reads as in the table that the other formats share.
 Ratio SampleAspectRatio(const VC1HdrSequenceLayer& sequence) {
+    if (!sequence.aspect_ratio_flag) return {};
     switch (sequence.aspect_ratio) {
-        case VC1HdrSequenceLayer::kReservedAspect: return {};
+        case VC1HdrSequenceLayer::kUnspecifiedAspect: return {1, 1};
         case VC1HdrSequenceLayer::kExplicitAspect: return {sequence.aspect_horiz_size, sequence.aspect_vert_size};
         default: return SampleAspectRatioOf(sequence.aspect_ratio);
     }

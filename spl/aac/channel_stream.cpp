@@ -93,20 +93,29 @@ BandCodebooks ParseSectionData(BitstreamReader& reader, const IcsInfo& info, boo
     return codebooks;
 }
 
+/// Scale factors, noise energies and intensity positions each run on from a start of their own (ISO/IEC 14496-3,
+/// the decoding of scale_factor_data), and none of them may pass 255.
 void SkipScaleFactorData(BitstreamReader& reader, const IcsInfo& info, const BandCodebooks& codebooks,
                          int global_gain) {
     constexpr int kMaxScaleFactor = 255;
+    constexpr int kNoiseOffset = 90;
+    constexpr int kNoiseEnergyBias = 256;
     int scale_factor = global_gain;
+    int noise_energy = global_gain - kNoiseOffset;
+    int intensity_position = 0;
     bool noise_pcm_flag = true;
     for (uint32_t group = 0; group < info.num_window_groups; ++group) {
         for (const uint8_t sect_cb : std::span(codebooks[group]).first(info.max_sfb)) {
+            if (sect_cb == kZeroCodebook) continue;
+            int& total = sect_cb == kNoiseCodebook            ? noise_energy
+                         : sect_cb >= kFirstIntensityCodebook ? intensity_position
+                                                              : scale_factor;
             if (sect_cb == kNoiseCodebook && std::exchange(noise_pcm_flag, false)) {
-                reader.SkipBits(9);  // dpcm_noise_nrg
-            } else if (sect_cb != kZeroCodebook) {
-                const size_t codeword = ReadCodeword(reader, kScalefactorCodebook.code);
-                if (sect_cb <= kSpectrumCodebookCount) scale_factor += kScalefactorCodebook.deltas[codeword];
-                reader.Require(scale_factor <= kMaxScaleFactor);
+                total += static_cast<int>(reader.ReadBits(9)) - kNoiseEnergyBias;  // dpcm_noise_nrg
+            } else {
+                total += kScalefactorCodebook.deltas[ReadCodeword(reader, kScalefactorCodebook.code)];
             }
+            reader.Require(total <= kMaxScaleFactor);
         }
     }
 }

@@ -84,8 +84,9 @@ void VC1HdrSequenceLayer::ReadAdvanced(BitstreamReader& reader) {
 void VC1HdrSequenceLayer::ReadDisplayExtension(BitstreamReader& reader) {
     disp_horiz_size = reader.ReadBits(14);
     disp_vert_size = reader.ReadBits(14);
-    if (reader.ReadFlag()) aspect_ratio = reader.ReadBits(4);
-    if (aspect_ratio == kExplicitAspect) {
+    aspect_ratio_flag = reader.ReadFlag();
+    if (aspect_ratio_flag) aspect_ratio = reader.ReadBits(4);
+    if (aspect_ratio_flag && aspect_ratio == kExplicitAspect) {
         aspect_horiz_size = reader.ReadBits(8);
         aspect_vert_size = reader.ReadBits(8);
     }
@@ -149,7 +150,8 @@ void VC1HdrPictureLayer::ReadAdvanced(BitstreamReader& reader, const VC1HdrSeque
     if (sequence.interlace && reader.ReadFlag())
         fcm = reader.ReadFlag() ? FrameCodingMode::field_interlace : FrameCodingMode::frame_interlace;
     picture_type = ReadPictureType(reader, sequence);
-    if (sequence.tfcntrflag && picture_type != PictureType::skipped) tfcntr = reader.ReadBits(8);
+    // Skipped pictures have one too.
+    if (sequence.tfcntrflag) tfcntr = reader.ReadBits(8);
     if (!sequence.pulldown) return;
     if (sequence.IsShownAsFields()) {
         tff = reader.ReadFlag();

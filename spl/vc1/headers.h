@@ -16,8 +16,8 @@ enum class Profile : uint8_t { simple = 0, main = 1, reserved = 2, advanced = 3 
 /// Keeps what describes the stream and what the syntax of the other headers depends on.
 struct VC1HdrSequenceLayer : SPL::BaseHeaderSimple {
     static constexpr uint32_t kMaxLevel = 4;
-    // As aspect_ratio: no shape, and the one that aspect_horiz_size and aspect_vert_size state.
-    static constexpr uint32_t kReservedAspect = 14;
+    // As aspect_ratio: a shape that is not known, and the one that aspect_horiz_size and aspect_vert_size state.
+    static constexpr uint32_t kUnspecifiedAspect = 0;
     static constexpr uint32_t kExplicitAspect = 15;
 
     bool Parse(common::Bytes unit);
@@ -47,7 +47,7 @@ struct VC1HdrSequenceLayer : SPL::BaseHeaderSimple {
     bool display_ext = false;
     uint32_t disp_horiz_size = 0;
     uint32_t disp_vert_size = 0;
-    /// 0 when it is not stated.
+    bool aspect_ratio_flag = false;
     uint32_t aspect_ratio = 0;
     uint32_t aspect_horiz_size = 0;
     uint32_t aspect_vert_size = 0;

@@ -72,6 +72,25 @@ TEST_F(Packs, APacketWithADamagedHeaderGoesOnlyToAHostThatTakesPackets) {
     EXPECT_EQ(packets.joined(), join({sound, without_marker, without_room_for_pts, sound, sound}));
 }
 
+TEST_F(Packs, PesOutputSendsTheStartCodeAsAPieceOfItsOwn) {
+    const Data pack = mpeg2_pack(77);
+    const Data sound = pes(0xC0, layer2_frame(1), {.pts = 9000});
+    open(repeat(join({pack, sound}), 2));
+    const std::vector<Unit> units = pieces(/*pes_output=*/1);
+    ASSERT_EQ(units.size(), 4U);
+    for (size_t number = 0; number < units.size(); ++number) {
+        SCOPED_TRACE(number);
+        const bool is_start = number % 2 == 0;
+        const auto position = static_cast<int64_t>((number / 2) * (pack.size() + sound.size()) + pack.size());
+        const auto split = sound.begin() + 4;
+        EXPECT_EQ(units[number].bytes, is_start ? Data(sound.begin(), split) : Data(split, sound.end()));
+        EXPECT_EQ(int64_t{units[number].payload.unit_position}, is_start ? position : position + 4);
+        EXPECT_EQ((units[number].payload.flags & KV_PAYLOAD_START) != 0, is_start);
+        EXPECT_EQ(units[number].timing.clock_valid, is_start ? 1 : 0);
+        if (is_start) EXPECT_EQ(int64_t{units[number].timing.clock}, 77 * 300);
+    }
+}
+
 TEST_F(Packs, TheMapGoesToTheCallbackOfItsStreamId) {
     const Data map = program_stream_map({{3, 0xC0}});
     open(repeat(join({mpeg2_pack(), map, pes(0xC0, layer2_frame(1), {.pts = 9000})}), 3));
@@ -94,6 +113,34 @@ TEST(ProgramStream, PesOutputKeepsTheSubstreamsApart) {
     Output all;
     all.units = demuxer.read({.stream_index = 1, .pes_output = 1});
     EXPECT_EQ(all.joined(), repeat(subpicture(0x21), 4));
+}
+
+TEST(ProgramStream, NavigationPacketsGoAsTheirDataAndLeaveTheClockToTheNextPacket) {
+    const Data pci = join({{5}, filler(978)});
+    const Data sound = pes(0xC0, layer2_frame(1), {.pts = 9000});
+    MemoryFile file(repeat(join({mpeg2_pack(77), nav_packets(pci), sound}), 3));
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    ASSERT_EQ(demuxer.open(file, "title.vob"), 0);
+    ASSERT_EQ(demuxer.program_info().stream_count, 2U);
+    ASSERT_EQ(demuxer.format(0).stream_id, 0xBF);
+
+    for (const uint8_t pes_output : {0, 1}) {
+        SCOPED_TRACE(pes_output);
+        const int32_t parser = demuxer.new_parser();
+        Output sounds;
+        Output navigation;
+        ASSERT_EQ(demuxer.add(parser, navigation, {.pes_output = pes_output, .unparsed = 1}), 0);
+        ASSERT_EQ(demuxer.add(parser, sounds, {.stream_index = 1, .unparsed = 1}), 0);
+        ASSERT_EQ(demuxer.push_all(parser), 0);
+        ASSERT_EQ(navigation.units.size(), 3U);
+        for (const Unit& unit : navigation.units) {
+            EXPECT_EQ(unit.bytes, pci);
+            EXPECT_EQ(unit.timing.clock_valid, 0);
+        }
+        ASSERT_EQ(sounds.units.size(), 3U);
+        for (const Unit& unit : sounds.units) EXPECT_EQ(int64_t{unit.timing.clock}, 77 * 300);
+    }
 }
 
 TEST(ProgramStream, BarePacketsWithoutALengthRunUpToTheNext) {

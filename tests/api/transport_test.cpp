@@ -147,11 +147,26 @@ TEST_F(Transport, CallbacksSeeEveryPacketThroughAnyBuffer) {
 }
 
 TEST_F(Transport, PesOutputGivesThePacketsAsTheyAre) {
-    write_frames(0, 10);
+    for (uint8_t number = 0; number < 10; ++number) writer.unit(kAudioPid, audio_pes(number), {.pcr = 1000 * number});
     open();
     const std::vector<Unit> units = demuxer.read({.pes_output = 1});
     ASSERT_EQ(units.size(), 10U);
     for (uint8_t number = 0; number < 10; ++number) EXPECT_EQ(units[number].bytes, audio_pes(number));
+
+    // Unparsed, the start code and stream id come as a piece of their own, which alone has the clock.
+    const std::vector<Unit> pieces = demuxer.read({.pes_output = 1, .unparsed = 1});
+    ASSERT_EQ(pieces.size(), 20U);
+    for (size_t number = 0; number < pieces.size(); ++number) {
+        SCOPED_TRACE(number);
+        const bool is_start = number % 2 == 0;
+        const Data packet = audio_pes(static_cast<uint8_t>(number / 2));
+        const auto split = packet.begin() + 4;
+        EXPECT_EQ(pieces[number].bytes, is_start ? Data(packet.begin(), split) : Data(split, packet.end()));
+        EXPECT_EQ(pieces[number].payload.unit_position - pieces[number - !is_start].payload.unit_position,
+                  is_start ? 0 : 4);
+        EXPECT_EQ((pieces[number].payload.flags & KV_PAYLOAD_START) != 0, is_start);
+        EXPECT_EQ(pieces[number].timing.clock_valid, is_start ? 1 : 0);
+    }
 }
 
 }  // namespace

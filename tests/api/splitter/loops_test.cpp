@@ -116,6 +116,10 @@ TEST(SplitVob, ReportsSubstreamHeadersApartAndRemovesOneSubstreamAlone) {
     EXPECT_EQ(sub_header(subpicture.units[0]), Data{0x20});
     EXPECT_EQ(+ac3.units[0].payload.flags, 0x1U);
     EXPECT_EQ(+lpcm.units[0].payload.flags, 0x10003U);
+    // Navigation packets have no clock, and leave the pack's to the packet after them.
+    EXPECT_EQ(+pci.units[0].timing.clock_valid, 0);
+    EXPECT_EQ(+dsi.units[0].timing.clock_valid, 0);
+    EXPECT_EQ(+ac3.units[0].timing.clock_valid, 1);
 }
 
 TEST(SplitVob, CallsBackForNavigationPacketsAndLendsThem) {

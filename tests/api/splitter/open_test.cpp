@@ -43,6 +43,7 @@ TEST(SplitterOpen, ListsTheStreamsOfEachKindOfInput) {
         {from_hex("000001B3 1400F013 FFFFE018 00000100 000F"), "0 | 0/e0.0=1!"},
         {join({h264::sei({h264::recovery_point()}), h264::idr_slice()}), "0 | 0/e0.0=1"},
         {repeat(mpeg1_packet(0xE1, pattern(9)), 2), "1 | 0/e1.0=1!"},
+        {join({mpeg1_pack(), mpeg1_packet(0xBD, pattern(9), {.stuffing = 40})}), "1 | 0/bd.0=0"},
         {join({mpeg2_pack(), system_packet(0xBF, {1}), pes(0xBD, {0x20, 0, 0, 0})}), "2 | 0/bd.0=0"},
         {join({mpeg2_pack(), nav_packets(), pes(0xBD, {0x21, 0}), ac3_packet}),
          "2 | 0/bf.0=10 0/bf.1=11 0/bd.21=8 0/bd.82=3"},

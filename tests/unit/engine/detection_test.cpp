@@ -199,6 +199,9 @@ TEST(Detection, FindsTheStreamsOfPacks) {
     expect_listings({
         {"MPEG-1", join({mpeg1_pack(), small_map, mpeg1_packet(0xC1, kJunk), mpeg1_packet(0xBD, ac3)}),
          "1 | c1=2,0 bd=0,270"},
+        {"MPEG-1 private stream 1 behind more stuffing than the standard's",
+         join({mpeg1_pack(), mpeg1_packet(0xC1, kJunk), mpeg1_packet(0xBD, ac3, {.stuffing = 40})}),
+         "1 | c1=2,0 bd=0,270"},
         {"a false start code first", join({kJunk, start_code(0xBA), Data(9, 0xFF), packs({kVideoPes})}), "2 | e0=1,0"},
         {"start codes in a payload", packs({pes(0xE0, kAudioPes)}), "2 | e0=1,0"},
         {"DVD", packs({nav_packets(), subpicture, ac3, dvd_audio_pes(0x88, kJunk), lpcm(0x01), ac3}),

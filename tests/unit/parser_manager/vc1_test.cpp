@@ -23,7 +23,8 @@ struct Sequence {
     bool interlace = false;
     bool tfcntrflag = false;
     bool display_ext = true;
-    uint32_t aspect_ratio = 1;
+    /// Nothing without ASPECT_RATIO_FLAG.
+    std::optional<uint32_t> aspect_ratio = 1;
     uint32_t frameratenr = 2;
     uint32_t frameratedr = 1;
     std::optional<uint16_t> framerateexp;
@@ -37,7 +38,8 @@ struct Sequence {
         bits.bits(2, 3).bits(3, level).bits(2, 1).bits(9, 0).bits(12, 359).bits(12, 287);
         bits.flag(pulldown).flag(interlace).flag(tfcntrflag).bits(3, 0b010).flag(display_ext);
         if (display_ext) {
-            bits.bits(14, 703).bits(14, 575).flag(true).bits(4, aspect_ratio);
+            bits.bits(14, 703).bits(14, 575).flag(aspect_ratio.has_value());
+            if (aspect_ratio) bits.bits(4, *aspect_ratio);
             if (aspect_ratio == 15) bits.u8(18).u8(11);
             bits.flag(true).flag(framerateexp.has_value());
             framerateexp ? bits.u16(*framerateexp) : bits.u8(frameratenr).bits(4, frameratedr);
@@ -80,12 +82,12 @@ TEST(Vc1, SequenceLayersAndEntryPointsOpenAUnit) {
                             kTop | AU_B_PICTURE, kTop | AU_I_PICTURE, kTop | AU_SEQUENCE_START | AU_I_PICTURE, kTop));
 }
 
-TEST(Vc1, RepeatedFramesLastLongerAndOnlySkippedPicturesLackACounter) {
+TEST(Vc1, RepeatedFramesLastLongerAndSkippedPicturesHaveACounterToo) {
     ManagerFeed feed(ManagerFeed::probing(kFormat));
     feed.feed(join({Sequence{.pulldown = true, .tfcntrflag = true}.data(), frame("110 11000000 00"),
-                    frame("0 00000111 10"), frame("1111 01")}));
-    EXPECT_THAT(feed.each(&au_struct::temporal_ref), ElementsAre(192, 7, 0));
-    EXPECT_THAT(feed.each(&au_struct::duration), ElementsAre(kFrame, 3 * kFrame, 2 * kFrame));
+                    frame("0 00000111 10"), frame("1111 00001000 01"), frame("1111 00001001 00")}));
+    EXPECT_THAT(feed.each(&au_struct::temporal_ref), ElementsAre(192, 7, 8, 9));
+    EXPECT_THAT(feed.each(&au_struct::duration), ElementsAre(kFrame, 3 * kFrame, 2 * kFrame, kFrame));
 }
 
 TEST(Vc1, ARepeatedFieldLastsHalfAFrame) {
@@ -109,12 +111,14 @@ TEST(Vc1, TheFormatComesFromTheSequenceLayer) {
     } cases[] = {
         {{.level = 4, .display_ext = false}, 720, 0, {0, 0}, 16'875'000},
         {{.aspect_ratio = 2, .frameratedr = 2}, 704, 25'000.0 / 1001, {4, 3}, 2'500'000},
-        {{.aspect_ratio = 14, .frameratenr = 8}, 704, 0, {0, 0}, 2'500'000},
+        // Reserved, and read as in the table of the other formats.
+        {{.aspect_ratio = 14, .frameratenr = 8}, 704, 0, {44, 27}, 2'500'000},
         {{.aspect_ratio = 0, .frameratedr = 3, .hrd_rate = 0xFFFF, .bit_rate_exponent = 15},
          704,
          0,
-         {0, 0},
+         {1, 1},
          UINT32_MAX},
+        {{.aspect_ratio = std::nullopt}, 704, 25, {0, 0}, 2'500'000},
         // The zeros of the colour format are escaped, and the rate lies behind them.
         {{.aspect_ratio = 15, .framerateexp = 1024, .hrd_rate = 999}, 704, 1025.0 / 32, {2, 1}, 8000},
     };

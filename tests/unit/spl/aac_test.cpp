@@ -95,6 +95,17 @@ TEST(AacRawBlock, RefusesIllegalSyntaxAndStaysInsideItsFrame) {
             block.bits(5, 4).bits(2, 0).bits(prefix, ~0U).bits(prefix + 5, 0).bits(5, 0);
         return block;
     };
+    const auto noise = [&](unsigned dpcm_noise_nrg) {
+        return one_band(100).bits(4, 13).bits(5, 1).bits(9, dpcm_noise_nrg).bits(3, 0);
+    };
+    // Four steps of 60 and a last one, over the bands of a pair's second channel.
+    const auto intensity = [](unsigned last_step_length, unsigned last_step_code) {
+        AacBlock block;
+        block.element(1).flag(false);
+        block.channel(false).u8(100).bits(4, 0).bits(6, 5).flag(false).bits(4, 15).bits(5, 5);
+        for (int band = 0; band < 4; ++band) block.bits(19, 0x7FFF3);
+        return block.bits(last_step_length, last_step_code).bits(3, 0);
+    };
     const struct {
         const char* name;
         BitWriter block;
@@ -102,6 +113,10 @@ TEST(AacRawBlock, RefusesIllegalSyntaxAndStaysInsideItsFrame) {
     } cases[] = {
         {"scale factor 255", one_band(254).bits(4, 1).bits(5, 1).bits(4, 0xA).bits(4, 0), true},
         {"scale factor 256", one_band(255).bits(4, 1).bits(5, 1).bits(4, 0xA).bits(4, 0), false},
+        {"noise energy 255", noise(501), true},
+        {"noise energy 256", noise(502), false},
+        {"intensity position 255", intensity(11, 0x7F5), true},
+        {"intensity position 256", intensity(11, 0x7F4), false},
         {"longest escape", escape(8), true},
         {"longer escape", escape(9), false},
         {"reserved codebook", one_band(100).bits(4, 12).bits(5, 1).bits(4, 0), false},
