@@ -115,7 +115,11 @@ void demux_mp2_CEventConsumerVideo::Extrapolate(au_struct& unit, const TimeField
     if (field.is_stated(unit) || (running_time < 0 && unit.*field.time >= 0)) {
         running_time = static_cast<double>(unit.*field.time);
     } else if (frame_duration_ != 0) {
-        if (running_time >= 0) running_time += previous_duration_ != 0 ? previous_duration_ : GetFrameDuration(unit);
+        if (running_time < 0) {
+            unit.*field.time = common::kNoTime;
+            return;
+        }
+        running_time += previous_duration_ != 0 ? previous_duration_ : GetFrameDuration(unit);
         unit.*field.time = common::truncated(running_time);
     }
 }
