@@ -54,8 +54,8 @@ std::optional<ProgramStreamMap> decode_psm(Bytes packet) {
     const auto loop_of = [](Bytes descriptors) { return DescriptorLoop(descriptors.begin(), descriptors.end()); };
     ProgramStreamMap map{loop_of(fields->descriptors)};
     for (const common::ProgramStreamMapFields::Entry& entry : fields->entries)
-        map.entries.push_back(
-            {static_cast<common::StreamType>(entry.stream_type), entry.elementary_stream_id, loop_of(entry.descriptors)});
+        map.entries.push_back({static_cast<common::StreamType>(entry.stream_type), entry.elementary_stream_id,
+                               loop_of(entry.descriptors)});
     return map;
 }
 

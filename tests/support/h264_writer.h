@@ -49,7 +49,8 @@ struct Sps {
         out.u8(profile).u8(constraints).u8(level).ue(id);
         if (profile >= 100 || profile == 44) {
             out.ue(chroma_format).bits(chroma_format == 3 ? 1 : 0, 1).ue(bit_depth_minus8).ue(bit_depth_minus8);
-            out.flag(false).flag(true).flag(true).se(1).se(scaling_delta).bits(chroma_format == 3 ? 11 : 7, 0);  // A scaling list.
+            // A scaling list.
+            out.flag(false).flag(true).flag(true).se(1).se(scaling_delta).bits(chroma_format == 3 ? 11 : 7, 0);
         }
         order(out.ue(log2_max_frame_num_minus4));
         out.ue(2).flag(false).ue(width_in_mbs - 1).ue(14).flag(frames_only).bits(frames_only ? 0 : 1, 0).flag(true);

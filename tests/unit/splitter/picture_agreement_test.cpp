@@ -39,7 +39,7 @@ Description description_of(const index_entry_struct& entry) {
 
 Description description_of(const au_struct& unit) {
     using namespace parser_manager;
-    const uint8_t type = unit.has(AU_I_PICTURE) ? KV_PICTURE_I
+    const uint8_t type = unit.has(AU_I_PICTURE)   ? KV_PICTURE_I
                          : unit.has(AU_P_PICTURE) ? KV_PICTURE_P
                          : unit.has(AU_B_PICTURE) ? KV_PICTURE_B
                                                   : 0;
