@@ -69,6 +69,13 @@ bool build_index(const std::string& path) {
     return mp2DemuxCreateIndex(open(path, {.skip_index = 1}).get()) == 0;
 }
 
+/// With the analysis of pictures.
+bool build_split_index(const std::string& path) {
+    const mpgdmux_settings settings{};
+    const Splitter splitter(mpegDemuxNew(nullptr, nullptr, &settings), mpegDemuxFree);
+    return mpegDemuxOpen(splitter.get(), nullptr, path.c_str()) == 0 && mpegDemuxCreateIndex(splitter.get(), 1) == 0;
+}
+
 /// Runs a job that reads the whole file.
 void time_reading(benchmark::State& state, const std::string& path, bool (*job)(const std::string&)) {
     for ([[maybe_unused]] auto round : state)
@@ -115,6 +122,7 @@ void register_jobs(const std::string& path) {
     add("push_direct", time_reading, deliver<0>);
     add("split", time_reading, split);
     add("index", time_reading, build_index);
+    add("split_index", time_reading, build_split_index);
     add("open", time_open);
     add("seek_with_index", time_seeks, true);
     add("seek_without_index", time_seeks, false);

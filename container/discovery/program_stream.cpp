@@ -4,6 +4,7 @@
 #include <bitset>
 #include <utility>
 
+#include "common/program_stream_map.h"
 #include "container/mpeg/nav_packet.h"
 #include "container/mpeg/system_framer.h"
 
@@ -47,22 +48,15 @@ private:
     bool is_mpeg2_ = false;
 };
 
-/// ISO/IEC 13818-1 2.5.4.1. Nothing when an entry runs past the packet.
+/// Nothing when an entry runs past the packet. The CRC is not checked.
 std::optional<ProgramStreamMap> decode_psm(Bytes packet) {
-    constexpr size_t kFlagsSize = 2, kEntrySize = 4, kCrcSize = 4;
-    const auto read_loop = [](ByteCursor& cursor) {
-        const Bytes loop = cursor.bytes(cursor.u16());
-        return DescriptorLoop(loop.begin(), loop.end());
-    };
-    ByteCursor cursor(packet.first(packet.size() - kCrcSize));
-    cursor.skip(kPesPrefixSize + kFlagsSize);
-    ProgramStreamMap map{read_loop(cursor)};
-    const size_t elementary_stream_map_length = cursor.u16();
-    for (size_t used = kEntrySize; used <= elementary_stream_map_length && cursor.left() >= kEntrySize;) {
-        map.entries.push_back({static_cast<common::StreamType>(cursor.u8()), cursor.u8(), read_loop(cursor)});
-        if (cursor.overrun()) return std::nullopt;
-        used += kEntrySize + map.entries.back().descriptors.size();
-    }
+    const auto fields = common::decode_program_stream_map(packet, common::MapEntryBound::crc);
+    if (!fields) return std::nullopt;
+    const auto loop_of = [](Bytes descriptors) { return DescriptorLoop(descriptors.begin(), descriptors.end()); };
+    ProgramStreamMap map{loop_of(fields->descriptors)};
+    for (const common::ProgramStreamMapFields::Entry& entry : fields->entries)
+        map.entries.push_back({static_cast<common::StreamType>(entry.stream_type), entry.elementary_stream_id,
+                               loop_of(entry.descriptors)});
     return map;
 }
 

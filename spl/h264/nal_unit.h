@@ -11,6 +11,7 @@ namespace SPL_H264 {
 enum class NalType : uint8_t {
     unspecified = 0,
     slice = 1,
+    partition_a = 2,
     idr_slice = 5,
     sei = 6,
     sps = 7,

@@ -1,7 +1,7 @@
 #include "spl/h264/parameter_sets.h"
 
-#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "common/stream_codes.h"
 
@@ -20,7 +20,8 @@ bool StatesSampleFormat(Profile profile) {
 // 7.3.2.1.1.1
 void SkipScalingList(BitstreamReader& reader, unsigned size) {
     uint8_t next_scale = 8;
-    for (unsigned j = 0; j < size && next_scale != 0; ++j) next_scale += static_cast<uint8_t>(reader.ReadSE());
+    for (unsigned j = 0; j < size && next_scale != 0; ++j)
+        next_scale += static_cast<uint8_t>(reader.ReadSE(INT8_MIN, INT8_MAX));  // delta_scale
 }
 
 void SkipScalingMatrix(BitstreamReader& reader, ChromaFormat chroma_format) {
@@ -91,8 +92,7 @@ bool H264HdrSeqParSet::Parse(common::Bytes unit) {
 }
 
 void H264HdrSeqParSet::ReadData(BitstreamReader& reader) {
-    // A larger frame_num than 32 bits cannot be read.
-    constexpr uint32_t kMaxLog2FrameNumMinus4 = 28;
+    constexpr uint32_t kMaxLog2FrameNumMinus4 = 12;
 
     profile_idc = static_cast<Profile>(reader.ReadBits(8));
     for (bool& flag : constraint_set_flag) flag = reader.ReadFlag();
@@ -100,7 +100,7 @@ void H264HdrSeqParSet::ReadData(BitstreamReader& reader) {
     level_idc = reader.ReadBits(8);
     seq_parameter_set_id = reader.ReadUE(kSpsIdCount - 1);
     if (StatesSampleFormat(profile_idc)) ReadSampleFormat(reader);
-    log2_max_frame_num_minus4 = std::min(reader.ReadUE(), kMaxLog2FrameNumMinus4);
+    log2_max_frame_num_minus4 = reader.ReadUE(kMaxLog2FrameNumMinus4);
     ReadPictureOrder(reader);
     max_num_ref_frames = reader.ReadUE();
     reader.SkipBits(1);  // gaps_in_frame_num_value_allowed_flag
@@ -166,6 +166,7 @@ bool H264HdrSubSetSeqParSet::Parse(common::Bytes unit) {
 
 bool H264HdrPictParSet::Parse(common::Bytes unit) {
     constexpr uint32_t kMaxSliceGroups = 8;
+    constexpr uint32_t kMaxRefIdx = 31;
 
     BitstreamReader reader = ReadNalHeader(unit);
     reader.Require(nal_unit_type == NalType::pps);
@@ -175,7 +176,7 @@ bool H264HdrPictParSet::Parse(common::Bytes unit) {
     bottom_field_pic_order_in_frame_present_flag = reader.ReadFlag();
     num_slice_groups_minus1 = reader.ReadUE(kMaxSliceGroups - 1);
     if (num_slice_groups_minus1 > 0) SkipSliceGroupMap(reader, num_slice_groups_minus1);
-    for (uint32_t& count : num_ref_idx_default_active_minus1) count = reader.ReadUE();
+    for (uint32_t& count : num_ref_idx_default_active_minus1) count = reader.ReadUE(kMaxRefIdx);
     weighted_pred_flag = reader.ReadFlag();
     weighted_bipred_idc = reader.ReadBits(2);
     pic_init_qp_minus26 = reader.ReadSE();

@@ -24,10 +24,11 @@ void SkipWeightAndOffset(BitstreamReader& reader) {
 
 }  // namespace
 
-bool H264HdrSlice::Parse(common::Bytes unit, const ParameterSets& sets) {
+bool H264HdrSlice::Parse(common::Bytes unit, const ParameterSets& sets, bool reads_partition_a) {
     *this = {};
     BitstreamReader reader = ReadNalHeader(unit);
-    reader.Require(common::is_one_of(nal_unit_type, NalType::slice, NalType::idr_slice, NalType::slice_extension));
+    reader.Require(common::is_one_of(nal_unit_type, NalType::slice, NalType::idr_slice, NalType::slice_extension) ||
+                   (reads_partition_a && nal_unit_type == NalType::partition_a));
     if (IsDependent()) mvc.Read(reader);
     first_mb_in_slice = reader.ReadUE();
     slice_type = static_cast<Type>(reader.ReadUE(static_cast<uint32_t>(Type::undefined)));

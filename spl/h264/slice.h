@@ -9,7 +9,8 @@ struct H264HdrSlice : H264HdrNU {
     /// Table 7-6. The last is not defined there, and is let through.
     enum class Type : uint8_t { p, b, i, sp, si, all_p, all_b, all_i, all_sp, all_si, undefined };
 
-    bool Parse(common::Bytes unit, const ParameterSets& sets);
+    /// Slice data partition A begins with a slice header too; only with `reads_partition_a` is it read.
+    bool Parse(common::Bytes unit, const ParameterSets& sets, bool reads_partition_a = false);
 
     /// Whether it belongs to a view other than the base view.
     bool IsDependent() const { return nal_unit_type == NalType::slice_extension; }

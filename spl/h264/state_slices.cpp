@@ -14,7 +14,8 @@ uint32_t CountOfFrame(uint32_t top, uint32_t bottom_minus_top) {
 
 void H264StateSlices::UpdateAccessUnit(const H264HdrSlice& slice) {
     is_new_frame_ = false;
-    if (!ContinuesPicture(slice)) {
+    is_new_picture_ = !ContinuesPicture(slice);
+    if (is_new_picture_) {
         is_new_frame_ = !CompletesFieldPair(slice);
         awaits_second_field_ = is_new_frame_ && slice.field_pic_flag;
         AdvanceFrameNumOffset(slice);
@@ -22,6 +23,7 @@ void H264StateSlices::UpdateAccessUnit(const H264HdrSlice& slice) {
         pic_order_cnt_ = static_cast<int32_t>(type == 0   ? CountByLsb(slice)
                                               : type == 1 ? CountByCycle(slice)
                                                           : CountByFrameNum(slice));
+        if (slice.has_mmco5) ForgetReferences(slice);
     }
     previous_ = slice;
 }
@@ -39,15 +41,23 @@ bool H264StateSlices::ContinuesPicture(const H264HdrSlice& slice) const {
 
 bool H264StateSlices::CompletesFieldPair(const H264HdrSlice& slice) const {
     return awaits_second_field_ && slice.field_pic_flag && slice.bottom_field_flag != previous_.bottom_field_flag &&
-           slice.frame_num == previous_.frame_num && (!slice.IsIdr() || previous_.IsIdr());
+           slice.frame_num == PreviousFrameNum() && (!slice.IsIdr() || previous_.IsIdr());
 }
 
 void H264StateSlices::AdvanceFrameNumOffset(const H264HdrSlice& slice) {
     if (slice.IsIdr()) {
         frame_num_offset_ = 0;
-    } else if (slice.frame_num < previous_.frame_num) {
+    } else if (slice.frame_num < PreviousFrameNum()) {
         frame_num_offset_ += uint32_t{16} << slice.sps->log2_max_frame_num_minus4;
     }
+}
+
+// After a memory_management_control_operation 5 the picture counts as if it had followed an IDR picture (8.2.1).
+void H264StateSlices::ForgetReferences(const H264HdrSlice& slice) {
+    const uint32_t top = slice.sps->pic_order_cnt_type == 0 ? prev_pic_order_cnt_msb_ + slice.pic_order_cnt_lsb : 0;
+    prev_pic_order_cnt_msb_ = 0;
+    prev_pic_order_cnt_lsb_ = slice.bottom_field_flag ? 0 : top - static_cast<uint32_t>(pic_order_cnt_);
+    frame_num_offset_ = 0;
 }
 
 // 8.2.1.1

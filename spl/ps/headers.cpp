@@ -1,5 +1,6 @@
 #include "spl/ps/headers.h"
 
+#include "common/program_stream_map.h"
 #include "common/start_code.h"
 #include "common/stream_codes.h"
 #include "spl/base/crc.h"
@@ -145,8 +146,6 @@ bool PSHdrSysPack::Parse(Bytes unit) {
 
 bool PSMap::Parse(Bytes unit) {
     constexpr uint32_t kMinLength = 10, kMaxLength = 1018;
-    // Of the CRC's four bytes, the lengths may claim two.
-    constexpr size_t kUnclaimedSize = 2;
 
     Reset();
     streams.clear();
@@ -156,27 +155,19 @@ bool PSMap::Parse(Bytes unit) {
     const size_t size = kSizeThroughLength + section_length;
     if (unit.size() < size) return Wait();
 
-    current_next_indicator = reader.ReadFlag();
-    reader.SkipBits(2);
-    version_number = reader.ReadBits(5);
-    reader.SkipBits(7);
-    if (const bool marker_bit = reader.ReadFlag(); !marker_bit || !SPL::IsCrc32Valid(unit.first(size))) return Refuse();
-
-    common::ByteCursor body(unit.first(size - kUnclaimedSize).subspan(reader.BitPosition() / 8));
-    descriptors[SPL_TS::Loop::first].Parse(body.bytes(body.u16()));
-    const Bytes elementary_stream_map = body.bytes(body.u16());
-    return !body.overrun() && ParseEntries(elementary_stream_map) ? Accept() : Refuse();
-}
-
-bool PSMap::ParseEntries(Bytes elementary_stream_map) {
-    common::ByteCursor map(elementary_stream_map);
-    while (map.left() >= EntryPSMap::kFixedSize) {
+    const Bytes map = unit.first(size);
+    const auto fields = common::decode_program_stream_map(map, common::MapEntryBound::stream_map);
+    if (!fields || !fields->marker_bit || !SPL::IsCrc32Valid(map)) return Refuse();
+    current_next_indicator = fields->current_next_indicator;
+    version_number = fields->program_stream_map_version;
+    descriptors[SPL_TS::Loop::first].Parse(fields->descriptors);
+    for (const common::ProgramStreamMapFields::Entry& fields_of_entry : fields->entries) {
         EntryPSMap& entry = streams.emplace_back();
-        entry.stream_type = map.u8();
-        entry.id = map.u8();
-        entry.SetDescriptors(map.bytes(map.u16()));
+        entry.stream_type = fields_of_entry.stream_type;
+        entry.id = fields_of_entry.elementary_stream_id;
+        entry.SetDescriptors(fields_of_entry.descriptors);
     }
-    return !map.overrun();
+    return Accept();
 }
 
 }  // namespace SPL_PS

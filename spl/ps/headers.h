@@ -108,9 +108,6 @@ struct PSMap : SPL_TS::TSTable {
     bool Parse(common::Bytes unit);
 
     std::vector<EntryPSMap> streams;
-
-private:
-    bool ParseEntries(common::Bytes elementary_stream_map);
 };
 
 }  // namespace SPL_PS

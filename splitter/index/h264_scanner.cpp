@@ -1,8 +1,9 @@
-#include <tuple>
+#include <array>
+#include <optional>
 #include <utility>
 
 #include "common/start_code.h"
-#include "splitter/index/h264_picture_order.h"
+#include "spl/h264/state_slices.h"
 #include "splitter/index/picture_scanner.h"
 #include "splitter/index/stream_index.h"
 
@@ -10,26 +11,14 @@ namespace splitter {
 namespace {
 
 using common::Bytes;
-using common::kStartCodePrefixSize;
-using h264::BitstreamReader;
-using h264::NalType;
-using h264::SliceHeader;
+using SPL_H264::H264HdrSlice;
+using SPL_H264::NalType;
 
-/// What all slices of a picture have in common: ITU-T H.264 7.4.1.2.4.
-auto identity_of(const SliceHeader& slice) {
-    return std::tie(slice.frame_num, slice.field_pic_flag, slice.bottom_field_flag, slice.is_reference,
-                    slice.pic_order_cnt_lsb, slice.delta_pic_order_cnt_bottom, slice.delta_pic_order_cnt, slice.is_idr,
-                    slice.idr_pic_id);
-}
-
-bool is_second_field(const SliceHeader& first, const SliceHeader& slice) {
-    return slice.field_pic_flag && slice.bottom_field_flag != first.bottom_field_flag &&
-           slice.frame_num == (first.resets_references ? 0 : first.frame_num);
-}
-
-uint8_t picture_type_of(h264::SliceType type) {
-    using enum h264::SliceType;
-    return type == b ? KV_PICTURE_B : type == p || type == sp ? KV_PICTURE_P : KV_PICTURE_I;
+/// By slice_type modulo 5, as table 7-6 repeats itself.
+uint8_t picture_type_of(const H264HdrSlice& slice) {
+    constexpr std::array<uint8_t, 5> kPictureTypes = {KV_PICTURE_P, KV_PICTURE_B, KV_PICTURE_I, KV_PICTURE_P,
+                                                      KV_PICTURE_I};
+    return kPictureTypes[static_cast<size_t>(slice.slice_type) % kPictureTypes.size()];
 }
 
 /// A pair of fields is one picture, described by the first. Scanning goes on to the second, in whichever packet it
@@ -38,14 +27,15 @@ class H264Scanner final : public PictureScanner {
 public:
     ScanResult scan(Bytes bytes) override {
         for (size_t at = common::find_start_code_prefix(bytes); at < bytes.size();) {
-            const Bytes rest = bytes.subspan(at + kStartCodePrefixSize);
-            const Bytes unit = rest.first(common::find_start_code_prefix(rest));
-            BitstreamReader bits(unit, BitstreamReader::Escaping::nal_unit);
-            ScanResult result = take_nal_unit(bits);
-            if (bits.RanOut() && unit.size() == rest.size()) return {at};
-            result.consumed = at + kStartCodePrefixSize;
+            const Bytes rest = bytes.subspan(at + common::kStartCodePrefixSize);
+            const size_t size = common::find_start_code_prefix(rest);
+            const Bytes unit = bytes.subspan(at, common::kStartCodePrefixSize + size);
+            std::optional<ScanResult> taken = take_nal_unit(unit);
+            if (!taken && size == rest.size()) return {at};
+            ScanResult result = taken.value_or(ScanResult{});
+            result.consumed = at + common::kStartCodePrefixSize;
             if (result.picture || result.is_finished) return result;
-            at = result.consumed + unit.size();
+            at = result.consumed + size;
         }
         return {without_possible_prefix(bytes)};
     }
@@ -53,49 +43,52 @@ public:
     bool awaits_picture() const override { return follows_sps_; }
 
 private:
-    ScanResult take_nal_unit(BitstreamReader& bits) {
-        const bool forbidden_zero_bit = bits.ReadFlag();
-        const bool is_reference = bits.ReadBits(2) != 0;
-        const auto type = static_cast<NalType>(bits.ReadBits(5));
-        if (!bits.Require(!forbidden_zero_bit)) return {};
-        switch (type) {
+    /// Nothing when the unit ends too soon, which it may only do where the bytes end.
+    std::optional<ScanResult> take_nal_unit(Bytes unit) {
+        if (!SPL_NAL::HasNalHeader(unit)) return std::nullopt;
+        bool is_cut = false;
+        switch (SPL_H264::NalTypeOf(unit)) {
             case NalType::sps:
-                if (sets_.parse_sps(bits)) follows_sps_ = follows_header_ = true;
+                if (sets_.sps.Parse(unit)) follows_sps_ = follows_header_ = true;
+                is_cut = sets_.sps.NeedMoreData();
                 break;
-            case NalType::pps: follows_header_ |= sets_.parse_pps(bits); break;
+            case NalType::pps:
+                follows_header_ |= sets_.pps.Parse(unit) != nullptr;
+                is_cut = sets_.pps.NeedMoreData();
+                break;
             case NalType::delimiter: follows_header_ = true; break;
             case NalType::slice:
             case NalType::partition_a:
             case NalType::idr_slice:
-                if (const auto slice = sets_.parse_slice_header(bits, {type, is_reference})) return take_slice(*slice);
+                if (slice_.Parse(unit, sets_, /*reads_partition_a=*/true)) return take_slice();
+                is_cut = slice_.NeedMoreData();
                 break;
+            default: break;
         }
-        return {};
+        return is_cut ? std::nullopt : std::optional<ScanResult>(std::in_place);
     }
 
-    ScanResult take_slice(const SliceHeader& slice) {
-        if (!std::exchange(follows_header_, false) && identity_of(slice) == identity_of(previous_)) return {};
-        const int32_t order = order_.next(slice);
-        const bool completes_frame = awaits_second_field_ && is_second_field(previous_, slice);
-        awaits_second_field_ = slice.field_pic_flag && !completes_frame;
-        previous_ = slice;
-        if (completes_frame) return {.is_finished = true};
+    ScanResult take_slice() {
+        slice_.follows_delimiter_or_sei = std::exchange(follows_header_, false);
+        slices_.UpdateAccessUnit(slice_);
+        if (!slices_.StartsFrameOrField()) return {};
+        if (!slices_.IsNewPicture()) return {.is_finished = true};
 
-        Picture picture{picture_type_of(slice.slice_type), static_cast<uint16_t>(order)};
+        const int32_t order = slices_.GetPicOrderCnt();
+        Picture picture{picture_type_of(slice_), static_cast<uint16_t>(order)};
         if (std::exchange(follows_sps_, false)) picture.flags |= KV_AU_SEQUENCE_START | KV_AU_GOP_START;
         if (order == 0) picture.flags |= KV_AU_GOP_START;
-        if (slice.is_idr) picture.flags |= KV_AU_IDR;
-        return {.picture = picture, .is_finished = !awaits_second_field_};
+        if (slice_.IsIdr()) picture.flags |= KV_AU_IDR;
+        return {.picture = picture, .is_finished = !slice_.field_pic_flag};
     }
 
-    h264::ParameterSets sets_;
-    h264::PictureOrder order_;
-    SliceHeader previous_;
+    SPL_H264::ParameterSets sets_;
+    H264HdrSlice slice_;
+    SPL_H264::H264StateSlices slices_;
     /// Since the last frame or first field.
     bool follows_sps_ = false;
-    /// A parameter set or a delimiter has come since the last slice.
+    /// A parameter set or a delimiter has come since the last slice; the next slice then begins a picture.
     bool follows_header_ = false;
-    bool awaits_second_field_ = false;
 };
 
 }  // namespace

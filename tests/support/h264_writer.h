@@ -25,6 +25,8 @@ struct Sps {
     /// Written for the profiles that have it. With 3 the colour planes are separate.
     uint32_t chroma_format = 1;
     uint32_t bit_depth_minus8 = 0;
+    /// The second delta_scale of the one scaling list.
+    int32_t scaling_delta = -9;
     uint32_t log2_max_frame_num_minus4 = 0;
     Fields order = [](BitWriter& out) { out.ue(0).ue(0); };
     uint32_t width_in_mbs = 20;
@@ -47,7 +49,8 @@ struct Sps {
         out.u8(profile).u8(constraints).u8(level).ue(id);
         if (profile >= 100 || profile == 44) {
             out.ue(chroma_format).bits(chroma_format == 3 ? 1 : 0, 1).ue(bit_depth_minus8).ue(bit_depth_minus8);
-            out.flag(false).flag(true).flag(true).se(1).se(-9).bits(chroma_format == 3 ? 11 : 7, 0);  // A scaling list.
+            // A scaling list.
+            out.flag(false).flag(true).flag(true).se(1).se(scaling_delta).bits(chroma_format == 3 ? 11 : 7, 0);
         }
         order(out.ue(log2_max_frame_num_minus4));
         out.ue(2).flag(false).ue(width_in_mbs - 1).ue(14).flag(frames_only).bits(frames_only ? 0 : 1, 0).flag(true);

@@ -108,7 +108,7 @@ TEST(SplitterIndex, CountsPictureOrderInAllThreeWays) {
     expect_index(27,
                  {start(Sps{}.order, intra(1, 12)), intra(1, 12).data(), intra(2, 2).data(),
                   Slice{.frame_num = 3, .order_lsb = 4, .references = reset}.data(), intra(1, 14, false).data()},
-                 "0:I12/3 2:I18/0 3:P20/0 4:I-2/0 ");
+                 "0:I-4/3 2:I2/0 3:P4/0 4:I-2/0 ");
 
     const Slice idr{.type = kI, .idr = true, .order_lsb = std::nullopt};
     const std::vector<Data> rest = {intra(1, {}).data(), intra(2, {}, false).data(), intra(15, {}).data(),

@@ -196,6 +196,8 @@ TEST(Detection, FindsTheStreamsOfPacks) {
     const Data full_map = program_stream_map({{27, 0xE0}, {129, 0xBD}, {36, 0xE1}});
     Data broken_map = program_stream_map({{27, 0xE5}});
     broken_map[15] = 200;
+    Data unsealed_map = full_map;
+    unsealed_map.back() ^= 1;
     expect_listings({
         {"MPEG-1", join({mpeg1_pack(), small_map, mpeg1_packet(0xC1, kJunk), mpeg1_packet(0xBD, ac3)}),
          "1 | c1=2,0 bd=0,270"},
@@ -213,6 +215,7 @@ TEST(Detection, FindsTheStreamsOfPacks) {
         {"a subpicture ends the assignment", packs({full_map, subpicture, ac3}), "2 | e0=1,0 bd=3,0 e1=0,0"},
         {"LPCM by its substream", packs({program_stream_map({{0x83, 0xBD}}), lpcm(0x01)}), "2 | bd.a1=4,202"},
         {"a broken map", packs({broken_map, kAudioPes}), "2 | c0=2,0"},
+        {"a map whose CRC fails", packs({unsealed_map, kAudioPes}), "2 | e0=1,0 bd=3,0 e1=0,0"},
         {"no streams", packs({system_packet(0xBE, kJunk)}), "refused"},
         {"PVA", join({pva_packet(2, 0, 0, kJunk), pva_packet(1, 0, 0, kJunk), pva_packet(2, 1, 0x10, kAudioPes)}),
          "4 | 1/e0=1,0 2/c0=2,0"},

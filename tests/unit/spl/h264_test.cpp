@@ -32,13 +32,14 @@ Fields cycle_of(uint32_t length) {
 
 TEST(H264Headers, SpsValuesOutOfRangeAreRefused) {
     for (const Sps& sps : {Sps{.id = 32}, Sps{.constraints = 1}, Sps{.profile = 100, .chroma_format = 4},
-                           Sps{.profile = 110, .bit_depth_minus8 = 5}, Sps{.order = cycle_of(256)},
+                           Sps{.profile = 110, .bit_depth_minus8 = 5}, Sps{.profile = 122, .scaling_delta = -129},
+                           Sps{.log2_max_frame_num_minus4 = 13}, Sps{.order = cycle_of(256)},
                            Sps{.order = [](BitWriter& out) { out.ue(0).ue(13); }}, Sps{.width_in_mbs = 1 << 28}})
         EXPECT_TRUE(parse<H264HdrSeqParSet>(sps.data()).IsInvalid());
 
-    const auto sps = parse<H264HdrSeqParSet>(Sps{.log2_max_frame_num_minus4 = 40, .order = cycle_of(255)}.data());
+    const auto sps = parse<H264HdrSeqParSet>(Sps{.log2_max_frame_num_minus4 = 12, .order = cycle_of(255)}.data());
     EXPECT_TRUE(sps.IsValid());
-    EXPECT_EQ(sps.log2_max_frame_num_minus4, 28U);
+    EXPECT_EQ(sps.log2_max_frame_num_minus4, 12U);
     EXPECT_EQ(sps.offset_for_ref_frame[254], 2);
 }
 
@@ -171,6 +172,17 @@ TEST(H264PictureOrder, FollowsItsCountersWhenTheyWrap) {
     const std::vector frames = {frame(1), frame(2), frame(3, false), frame(15), frame(0, false), frame(0)};
     EXPECT_EQ(order_counts({.order = cycle_of(2)}, frames), (std::vector{4, 6, 5, 46, 45, 48}));
     EXPECT_EQ(order_counts({.order = [](BitWriter& out) { out.ue(2); }}, frames), (std::vector{2, 4, 5, 30, 31, 32}));
+}
+
+TEST(H264PictureOrder, StartsAgainAfterAllReferencesAreForgotten) {
+    const Fields forget_all = [](BitWriter& out) { out.bits(2, 0).flag(true).ue(5).ue(0); };
+    EXPECT_EQ(order_counts({}, {{.order_lsb = 6}, {.order_lsb = 10, .references = forget_all}, {.order_lsb = 2}}),
+              (std::vector{6, 10, 2}));
+    EXPECT_EQ(order_counts({.order = [](BitWriter& out) { out.ue(2); }},
+                           {{.frame_num = 1, .order_lsb = {}},
+                            {.frame_num = 2, .order_lsb = {}, .references = forget_all},
+                            {.frame_num = 1, .order_lsb = {}}}),
+              (std::vector{2, 4, 2}));
 }
 
 }  // namespace
