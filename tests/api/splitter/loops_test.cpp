@@ -73,6 +73,14 @@ TEST(SplitRawPes, CutsPacketsOfLengthZeroAtTheirOwnStartCode) {
     EXPECT_THAT(video.times(), ElementsAre(1, 2));
     EXPECT_EQ(+video.units[2].payload.packet_position, 114);
 
+    // A negative push value asks for an empty record in place of the bytes.
+    Sink described(-1);
+    EXPECT_EQ(Rig(file).attach({&described}).push_all(), 0);
+    EXPECT_THAT(described.sizes(), ElementsAre(0, 0));
+    EXPECT_THAT(described.times(), ElementsAre(1, 2));
+    EXPECT_EQ(std::tuple(+described.units[1].payload.packet_position, +described.units[1].payload.unit_position),
+              std::tuple(114, 114 + 14));
+
     Rig without_output(file);
     const mpgdmux_stream_settings choice{};
     EXPECT_EQ(mpegDemuxAddStream(without_output.attach({}).instance, 1, &choice), 1);
