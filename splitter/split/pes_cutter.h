@@ -24,7 +24,8 @@ public:
     /// Between packets, or in one that is of no use.
     bool is_waiting() const { return state_ == State::waiting; }
     bool is_in_header() const { return state_ == State::header; }
-    bool is_in_payload() const { return state_ == State::payload; }
+    /// Whether the next `count` bytes are all payload.
+    bool is_in_payload_for(size_t count) const { return state_ == State::payload && left_ >= count; }
     /// The length has run out in a packet that ends at the next unit start: what follows is its payload, unless a
     /// PES header begins there.
     bool is_past_length() const { return state_ == State::past_length; }

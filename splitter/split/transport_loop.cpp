@@ -82,7 +82,9 @@ private:
     /// The short way for most packets of a file: those that are all payload, and go on where the last one ended.
     bool continue_payload(Piece& piece) {
         Track* track = track_of(pid_);
-        if (!track || !track->pes.is_in_payload() || !rest_.empty() || reader_.more_may_follow()) return false;
+        if (!track || !track->pes.is_in_payload_for(container::kTsMaxPayloadSize) || !rest_.empty() ||
+            reader_.more_may_follow())
+            return false;
         const int counter = (track->last_counter + 1) & 15;
         const std::optional<TsPacket> packet = framer_.next_if(reader_, cursor_.last, [&](const TsPacket& next) {
             return next.pid() == pid_ && !next.payload_unit_start_indicator() &&
@@ -90,7 +92,9 @@ private:
         });
         if (!packet) return false;
         track->last_counter = counter;
-        return cut(*track, packet->bytes().subspan(container::kTsHeaderSize), false, piece);
+        Bytes payload = packet->bytes().subspan(container::kTsHeaderSize);
+        piece.packet_position = framer_.position();
+        return track->pes.cut(cursor_, *track->stream, payload, piece);
     }
 
     KV_NOINLINE Step find_piece(Piece& piece) {
@@ -130,16 +134,21 @@ private:
     /// of it is there (ISO/IEC 13818-1 2.4.3.6).
     bool cut(Track& track, Bytes bytes, bool is_unit_start, Piece& piece) {
         PesCutter& pes = track.pes;
-        if (is_unit_start ? may_begin_pes(bytes) : pes.is_past_length() && container::begins_with_pes_header(bytes))
-            pes.begin();
-        else if (is_unit_start || pes.is_past_length())
-            pes.run_on();
+        if (is_unit_start)
+            may_begin_pes(bytes) ? pes.begin() : pes.run_on();
+        else if (pes.is_past_length())
+            follow_length(pes, bytes);
         else if (pes.is_waiting())
             return false;
         const bool has_piece = pes.cut(cursor_, *track.stream, bytes, piece);
         rest_.put_back(reader_, bytes);
         piece.packet_position = framer_.position();
         return has_piece;
+    }
+
+    /// Where a packet's length has run out: a PES packet begins there, or more of the payload comes.
+    static KV_NOINLINE void follow_length(PesCutter& pes, Bytes bytes) {
+        container::begins_with_pes_header(bytes) ? pes.begin() : pes.run_on();
     }
 
     Cursor& cursor_;
