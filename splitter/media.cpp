@@ -6,6 +6,7 @@ Output output_to(bufstream& stream) {
     const int32_t chunk_size = stream.chunk_size(&stream);
     Output output{&stream, chunk_size == 0};
     if (chunk_size > 0) output.chunk_size = static_cast<size_t>(chunk_size);
+    output.takes_no_unbounded_bytes = chunk_size < 0;
     return output;
 }
 

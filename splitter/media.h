@@ -44,6 +44,8 @@ struct Output {
     bool is_pulled = false;
     /// The most that is delivered at once of a PES packet without a length.
     size_t chunk_size = INT32_MAX;
+    /// Asked for by a negative `chunk_size`: such a packet comes as an empty record, and its bytes are passed over.
+    bool takes_no_unbounded_bytes = false;
 };
 
 /// Asks a bufstream how it wants to be served.

@@ -39,6 +39,9 @@ public:
         return {cursor_, end_};
     }
 
+    /// What a peek of 0 bytes gives, which never reads.
+    common::Bytes buffered() const { return {cursor_, end_}; }
+
     /// Moves over bytes that the last peek returned.
     void consume(size_t count) { cursor_ += count; }
     /// Moves on by any number of bytes. Going beyond the end of the data is no failure; there is just nothing to peek.

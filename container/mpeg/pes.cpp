@@ -69,6 +69,11 @@ std::optional<PesHeader> parse_mpeg2_pes_header(Bytes packet) {
     return header;
 }
 
+bool begins_with_pes_header(Bytes bytes) {
+    return bytes.size() >= kPesPrefixSize && common::has_start_code_prefix(bytes) &&
+           stream_id_of(bytes) >= kSystemHeaderId && parse_mpeg2_pes_header(bytes).has_value();
+}
+
 Mpeg1PacketHeader parse_mpeg1_packet_header(Bytes packet, size_t max_stuffing) {
     constexpr uint8_t kPtsOnly = 2, kPtsAndDts = 3, kNoTimestamps = 0x0F;
 

@@ -64,6 +64,9 @@ size_t pes_header_size(common::Bytes packet);
 /// for its time stamp, or the bytes end inside it.
 std::optional<PesHeader> parse_mpeg2_pes_header(common::Bytes packet);
 
+/// Whether the bytes begin with the whole header of a PES packet.
+bool begins_with_pes_header(common::Bytes bytes);
+
 struct Mpeg1PacketHeader {
     /// Nothing when the header has no legal form, or the bytes end inside it.
     std::optional<PesHeader> header;

@@ -30,7 +30,7 @@ public:
     /// a packet that the end cuts is returned only when its rest cannot follow.
     std::optional<TsPacket> next(Reader& reader, int64_t last = kNoLimit) {
         // Not written with `next_if`: passing its result on goes through memory, and stalls the processor every time.
-        const common::Bytes bytes = reader.peek(0);
+        const common::Bytes bytes = reader.buffered();
         if (!is_at_packet(reader, bytes, last)) return search(reader, last);
         return take_packet(reader, bytes);
     }
@@ -38,7 +38,7 @@ public:
     /// The same for a packet that `is_wanted`, if it is buffered and lies where it should. Earlier packets stay valid.
     template <typename IsWanted>
     std::optional<TsPacket> next_if(Reader& reader, int64_t last, IsWanted&& is_wanted) {
-        const common::Bytes bytes = reader.peek(0);
+        const common::Bytes bytes = reader.buffered();
         if (!is_at_packet(reader, bytes, last) || !is_wanted(TsPacket(bytes.subspan(gap_, kTsPacketSize))))
             return std::nullopt;
         return take_packet(reader, bytes);

@@ -22,6 +22,7 @@ enum class DeliveryMode : uint8_t { none, pull, push_normal, push_direct };
 /// What the transport loop remembers about one stream from packet to packet.
 struct TransportState {
     static constexpr int kNoCounter = -1;
+    static constexpr size_t kUnbounded = SIZE_MAX;
 
     int continuity_counter = kNoCounter;
     /// Packets were lost, and no piece has said so yet.
@@ -30,6 +31,9 @@ struct TransportState {
     bool waits_for_unit_start = false;
     /// The position of the packet that began the PES header which is being gathered; kNoPosition when none is.
     int64_t header_position = kNoPosition;
+    /// What the length of the present PES packet leaves of its payload. Counted down from kUnbounded, it stays far
+    /// beyond any packet until the next unit start.
+    size_t payload_left = kUnbounded;
     std::array<uint8_t, container::kTsPacketSize> last_packet{};
     container::HeaderAssembler header;
 };

@@ -9,11 +9,13 @@ namespace {
 using common::Bytes;
 using common::MutableBytes;
 
+/// A unit that ends inside a sample keeps that sample's bytes as they came.
 template <size_t kSampleSize>
 size_t reverse_sample_bytes(Bytes in, MutableBytes out) {
     const size_t size = in.size() - in.size() % kSampleSize;
     for (size_t at = 0; at < size; at += kSampleSize) std::reverse_copy(&in[at], &in[at] + kSampleSize, &out[at]);
-    return size;
+    std::copy(in.begin() + size, in.end(), out.begin() + size);
+    return in.size();
 }
 
 /// A group holds first the upper 16 bits of each of its samples, then what remains of each.

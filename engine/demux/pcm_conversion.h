@@ -1,5 +1,6 @@
 // Turns the LPCM of discs into interleaved little-endian samples of 2 or 3 bytes. `bits` is the size of a sample in
-// the stream; with another than 16, 20 or 24 the bytes are copied. Only whole samples are converted.
+// the stream; with another than 16, 20 or 24 the bytes are copied. Only whole samples are converted. The bytes of one
+// that a unit cuts short are copied as they came, but in DVD groups of 20 or 24 bits, which the next unit completes.
 #pragma once
 
 #include <array>

@@ -129,11 +129,25 @@ private:
         TransportState& state = input.transport;
         if (is_unit_start) {
             state.header_position = kNoPosition;
+            state.payload_left = TransportState::kUnbounded;
             if (input.stream.section_stream) return send_sections(input, payload);
             if (may_begin_pes(payload)) return begin_pes(input, payload);
         }
         if (state.header_position >= 0) return continue_pes_header(input, payload);
+        if (payload.size() > state.payload_left) return end_payload(input, payload);
+        state.payload_left -= payload.size();
         store_piece(input, next_piece(state, payload), payload);
+    }
+
+    /// A PES packet's length may end before the next unit start of its PID, because muxers write the low 16 bits of a
+    /// length that does not fit. What follows is its payload all the same, unless all of a PES header begins there.
+    KV_NOINLINE void end_payload(input_stream_struct& input, Bytes payload) {
+        TransportState& state = input.transport;
+        const Bytes last = common::take(payload, std::exchange(state.payload_left, TransportState::kUnbounded));
+        if (!last.empty()) store_piece(input, next_piece(state, payload), last);
+        const Bytes rest = payload.subspan(last.size());
+        if (begins_with_pes_header(rest)) return begin_pes(input, rest);
+        store_piece(input, next_piece(state, rest), rest);
     }
 
     /// Describes a piece that begins where `rest`, the end of the packet's payload, does.
@@ -175,14 +189,19 @@ private:
         const Bytes headers = state.header.bytes();
         const std::optional<PesHeader> header = parse_mpeg2_pes_header(headers);
         if (!header || !common::has_start_code_prefix(headers) || stream_id_of(headers) < kPackHeaderId) return;
-        const size_t payload_size = header->payload_size.value_or(0);
-        if (payload_size > 0 && payload_size <= private_size) return;
+        // A length that ends inside the headers cannot be the packet's.
+        const bool is_bounded = header->payload_size && packet_size_of(headers) >= headers.size();
+        state.payload_left = is_bounded ? *header->payload_size - private_size : TransportState::kUnbounded;
+        if (state.payload_left == 0) return end_payload(input, payload);
 
         es_data_info_struct piece = next_piece(state, payload);
         piece.pts = parser_.on_time_line(header->pts, position);
         piece.packet_file_pos = position;
-        begin_payload(input.stream, piece, headers.last(private_size), payload_size);
-        store_piece(input, piece, payload_size > 0 ? common::take(payload, payload_size - private_size) : payload);
+        begin_payload(input.stream, piece, headers.last(private_size), is_bounded ? *header->payload_size : 0);
+        const Bytes first = common::take(payload, state.payload_left);
+        state.payload_left -= first.size();
+        store_piece(input, piece, first);
+        if (first.size() < payload.size()) end_payload(input, payload.subspan(first.size()));
     }
 
     TsFramer framer_;

@@ -16,7 +16,7 @@ bool send_record(bufstream& output, uint32_t id, Record& record) {
 
 Delivery Courier::send_downstream(bufstream& output, const Piece& piece) const {
     const auto length = static_cast<uint32_t>(piece.bytes.size());
-    if (!common::write_bytes(output, piece.bytes)) {
+    if (!piece.bytes.empty() && !common::write_bytes(output, piece.bytes)) {
         host_.error("Unable to copy %d bytes to stream bufstream", common::message_size(length));
         return Delivery::bytes_refused;
     }

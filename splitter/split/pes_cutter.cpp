@@ -12,23 +12,29 @@ bool PesCutter::read_header(const Cursor& cursor, const stream_struct& stream, B
 
     const Bytes gathered = header_.bytes();
     const auto header = may_begin_pes(gathered) ? container::parse_mpeg2_pes_header(gathered) : std::nullopt;
-    if (!header || (header->payload_size && container::packet_size_of(gathered) < gathered.size())) {
+    // A length that ends inside the headers cannot be the packet's.
+    const bool is_bounded = header && header->payload_size && container::packet_size_of(gathered) >= gathered.size();
+    if (!header || (header->payload_size && !is_bounded && !ends_at_unit_start_)) {
         abandon();
         bytes = {};
         return false;
     }
 
-    left_ = header->payload_size ? *header->payload_size - layout.size : kUnbounded;
-    if (left_ == 0 || container::is_filler_id(container::stream_id_of(gathered))) {
+    left_ = is_bounded ? *header->payload_size - layout.size : kUnbounded;
+    if (container::is_filler_id(container::stream_id_of(gathered))) {
         pass(bytes);
         abandon();
+        return false;
+    }
+    if (left_ == 0) {
+        pass(bytes);
         return false;
     }
     // The time stamp and the sub-header wait for the first byte of the payload.
     if (bytes.empty()) return false;
 
     state_ = State::payload;
-    frame_size_ = header->payload_size ? layout.frame_size(*header->payload_size) : 0;
+    frame_size_ = is_bounded ? layout.frame_size(*header->payload_size) : 0;
     piece.sub_header = gathered.subspan(header->size);
     piece.pts = cursor.on_time_line(header->pts, cursor.reader.position() - 1);
     return true;

@@ -17,10 +17,18 @@ constexpr bool may_begin_pes(common::Bytes bytes) {
 /// Follows the PES packets of one stream.
 class PesCutter {
 public:
+    /// In a transport stream a PES packet ends only where the next one starts, whatever its length says: muxers write
+    /// the low 16 bits of a length that does not fit. Elsewhere the length is the packet's end.
+    explicit PesCutter(bool ends_at_unit_start = false) : ends_at_unit_start_(ends_at_unit_start) {}
+
     /// Between packets, or in one that is of no use.
     bool is_waiting() const { return state_ == State::waiting; }
     bool is_in_header() const { return state_ == State::header; }
-    bool is_in_payload() const { return state_ == State::payload; }
+    /// Whether the next `count` bytes are all payload.
+    bool is_in_payload_for(size_t count) const { return state_ == State::payload && left_ >= count; }
+    /// The length has run out in a packet that ends at the next unit start: what follows is its payload, unless a
+    /// PES header begins there.
+    bool is_past_length() const { return state_ == State::past_length; }
 
     /// The next bytes are the start of a packet.
     void begin() {
@@ -28,10 +36,10 @@ public:
         header_.clear();
     }
 
-    /// The next `count` bytes are payload, whatever the length of the packet says.
-    void extend(size_t count) {
+    /// The next bytes are payload, up to the next unit start.
+    void run_on() {
         state_ = State::payload;
-        left_ = std::max(left_, count);
+        left_ = kUnbounded;
     }
 
     void abandon() { state_ = State::waiting; }
@@ -49,7 +57,7 @@ public:
     }
 
 private:
-    enum class State : uint8_t { waiting, header, payload };
+    enum class State : uint8_t { waiting, header, payload, past_length };
     static constexpr size_t kUnbounded = SIZE_MAX;
 
     bool read_header(const Cursor& cursor, const stream_struct& stream, common::Bytes& bytes, Piece& piece);
@@ -58,9 +66,10 @@ private:
         const size_t count = std::min(bytes.size(), left_);
         bytes = bytes.subspan(count);
         if (left_ != kUnbounded) left_ -= count;
-        if (left_ == 0) state_ = State::waiting;
+        if (left_ == 0) state_ = ends_at_unit_start_ ? State::past_length : State::waiting;
     }
 
+    bool ends_at_unit_start_;
     State state_ = State::waiting;
     /// The payload that is still to come.
     size_t left_ = kUnbounded;

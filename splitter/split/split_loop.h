@@ -32,8 +32,8 @@ public:
     virtual void deselect(const stream_struct& stream) = 0;
     /// Forgets all that was under way, because the reader has moved.
     virtual void reset() = 0;
-    /// Consumes the input up to the end of the next piece, which is never empty, and fills in a fresh `piece`. When
-    /// pushed input runs out, the next call goes on from there.
+    /// Consumes the input up to the end of the next piece, and fills in a fresh `piece`. A piece is empty only where an
+    /// output takes no bytes of a PES packet of length 0. When pushed input runs out, the next call goes on from there.
     virtual Step next(Piece& piece) = 0;
 };
 

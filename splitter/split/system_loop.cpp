@@ -51,6 +51,8 @@ private:
         uint8_t stream_id;
         /// Until the first piece has taken it.
         int64_t pts;
+        /// For an output that takes none of its bytes: the empty record has gone.
+        bool is_recorded = false;
     };
 
     void enter(const stream_struct& stream, const stream_struct* entry) {
@@ -157,12 +159,18 @@ private:
 
     Outcome continue_unbounded(Piece& piece) {
         const stream_struct* stream = by_stream_id_[unbounded_->stream_id];
+        const bool takes_bytes = !stream || !stream->output.takes_no_unbounded_bytes;
+        if (!takes_bytes && !std::exchange(unbounded_->is_recorded, true)) {
+            piece.pts = std::exchange(unbounded_->pts, common::kNoTime);
+            piece.is_unbounded = true;
+            return fill(piece, stream, {});
+        }
         const size_t max_size = stream ? stream->output.chunk_size : Output{}.chunk_size;
         const auto part = container::next_unbounded_piece(reader_, unbounded_->stream_id, max_size);
         if (!part) return Outcome::ran_out;
         const int64_t pts = std::exchange(unbounded_->pts, common::kNoTime);
         if (part->ends_packet) unbounded_.reset();
-        if (part->bytes.empty()) return Outcome::nothing;
+        if (part->bytes.empty() || !takes_bytes) return Outcome::nothing;
         piece.pts = pts;
         piece.is_unbounded = true;
         return fill(piece, stream, part->bytes);

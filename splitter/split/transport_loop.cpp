@@ -13,7 +13,7 @@ using container::TsPacket;
 /// The state of a chosen PID.
 struct Track {
     /// Takes up a stream anywhere in a PES packet.
-    explicit Track(const stream_struct* chosen) : stream(chosen) { pes.extend(0); }
+    explicit Track(const stream_struct* chosen) : stream(chosen), pes(/*ends_at_unit_start=*/true) { pes.run_on(); }
 
     /// Whether a packet follows the last one; after a gap, the next PES packet is awaited. ISO/IEC 13818-1 2.4.3.3.
     bool accept(const TsPacket& packet) {
@@ -82,7 +82,9 @@ private:
     /// The short way for most packets of a file: those that are all payload, and go on where the last one ended.
     bool continue_payload(Piece& piece) {
         Track* track = track_of(pid_);
-        if (!track || !track->pes.is_in_payload() || !rest_.empty() || reader_.more_may_follow()) return false;
+        if (!track || !track->pes.is_in_payload_for(container::kTsMaxPayloadSize) || !rest_.empty() ||
+            reader_.more_may_follow())
+            return false;
         const int counter = (track->last_counter + 1) & 15;
         const std::optional<TsPacket> packet = framer_.next_if(reader_, cursor_.last, [&](const TsPacket& next) {
             return next.pid() == pid_ && !next.payload_unit_start_indicator() &&
@@ -91,7 +93,6 @@ private:
         if (!packet) return false;
         track->last_counter = counter;
         Bytes payload = packet->bytes().subspan(container::kTsHeaderSize);
-        track->pes.extend(payload.size());
         piece.packet_position = framer_.position();
         return track->pes.cut(cursor_, *track->stream, payload, piece);
     }
@@ -101,7 +102,7 @@ private:
             if (!rest_.empty()) {
                 const Bytes bytes = rest_.take(reader_);
                 if (bytes.empty()) return reader_.shortfall();
-                if (Track* track = track_of(pid_); track && cut(*track, bytes, true, piece)) return Step::done;
+                if (Track* track = track_of(pid_); track && cut(*track, bytes, false, piece)) return Step::done;
             } else {
                 // The last packet of pushed input waits for the byte after it.
                 if (reader_.more_may_follow() && reader_.peek(packet_size_ + 1).size() <= packet_size_)
@@ -128,16 +129,26 @@ private:
         return true;
     }
 
-    /// Bytes that begin no PES packet are passed on as they are, and so are the sections of a PID that has those.
-    bool cut(Track& track, Bytes bytes, bool may_start, Piece& piece) {
-        if (may_start && may_begin_pes(bytes))
-            track.pes.begin();
-        else if (may_start || !track.pes.is_in_header())
-            track.pes.extend(bytes.size());
-        const bool has_piece = track.pes.cut(cursor_, *track.stream, bytes, piece);
+    /// Bytes that begin no PES packet are passed on as they are, and so are the sections of a PID that has those. A
+    /// packet's length may end before the transport packet does, and a PES header is told from payload only when all
+    /// of it is there (ISO/IEC 13818-1 2.4.3.6).
+    bool cut(Track& track, Bytes bytes, bool is_unit_start, Piece& piece) {
+        PesCutter& pes = track.pes;
+        if (is_unit_start)
+            may_begin_pes(bytes) ? pes.begin() : pes.run_on();
+        else if (pes.is_past_length())
+            follow_length(pes, bytes);
+        else if (pes.is_waiting())
+            return false;
+        const bool has_piece = pes.cut(cursor_, *track.stream, bytes, piece);
         rest_.put_back(reader_, bytes);
         piece.packet_position = framer_.position();
         return has_piece;
+    }
+
+    /// Where a packet's length has run out: a PES packet begins there, or more of the payload comes.
+    static KV_NOINLINE void follow_length(PesCutter& pes, Bytes bytes) {
+        container::begins_with_pes_header(bytes) ? pes.begin() : pes.run_on();
     }
 
     Cursor& cursor_;

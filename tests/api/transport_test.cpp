@@ -1,6 +1,7 @@
 // Transport streams that no encoder here writes: odd packets, losses, sections, clocks and the packet callbacks.
 #include <gmock/gmock.h>
 
+#include "tests/api/splitter/rig.h"
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/ts_writer.h"
@@ -166,6 +167,76 @@ TEST_F(Transport, PesOutputGivesThePacketsAsTheyAre) {
                   is_start ? 0 : 4);
         EXPECT_EQ((pieces[number].payload.flags & KV_PAYLOAD_START) != 0, is_start);
         EXPECT_EQ(pieces[number].timing.clock_valid, is_start ? 1 : 0);
+    }
+}
+
+Data with_length(Data packet, uint16_t length) {
+    packet[4] = static_cast<uint8_t>(length >> 8);
+    packet[5] = static_cast<uint8_t>(length);
+    return packet;
+}
+
+TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
+    using splitter::pattern;
+    using splitter::Sink;
+    using splitter::slice;
+    constexpr uint16_t kPid = splitter::kVideoPid;
+    const auto ending = [](TsWriter packets) { return packets.unit(kPid, pes(0xBD, {0x77}, {.pts = 9})).data(); };
+    const auto units = [&](const Data& bytes) { return ending(TsWriter().unit(kPid, bytes)); };
+    const Data whole = pes(0xBD, pattern(1000), {.pts = 1});
+    // A header and 170 bytes fill a packet.
+    const Data first = pes(0xBD, pattern(170), {.pts = 1});
+    const Data more = pattern(100, 7);
+    const Data short_pes = pes(0xBD, pattern(20), {.pts = 1});
+    const struct {
+        const char* name;
+        Data packets;
+        Data payload;
+        std::vector<int64_t> times;
+    } cases[] = {
+        {"a length shorter than its header", units(with_length(whole, 2)), pattern(1000), {1}},
+        {"a length that ends in a later packet", units(with_length(whole, 400)), pattern(1000), {1}},
+        {"a length that ends with a packet",
+         ending(TsWriter().packet(kPid, first, {.unit_start = true}).packet(kPid, more)),
+         join({pattern(170), more}),
+         {1}},
+        {"a zero after the length", units(join({short_pes, {0}})), join({pattern(20), {0}}), {1}},
+        {"a start code prefix after the length",
+         units(join({short_pes, {0, 0, 1}})),
+         join({pattern(20), {0, 0, 1}}),
+         {1}},
+        {"a header cut short after the length",
+         units(join({short_pes, slice(short_pes, 0, 8)})),
+         join({pattern(20), slice(short_pes, 0, 8)}),
+         {1}},
+        {"a packet after the length",
+         units(join({short_pes, pes(0xBD, {2}, {.pts = 2})})),
+         join({pattern(20), {2}}),
+         {1, 2}},
+        {"a packet after a length that ends with a packet",
+         ending(TsWriter().packet(kPid, first, {.unit_start = true}).packet(kPid, pes(0xBD, {2}, {.pts = 2}))),
+         join({pattern(170), {2}}),
+         {1, 2}},
+    };
+    for (const auto& [name, packets, payload, times] : cases) {
+        const Data file_bytes = splitter::transport({{6, kPid}}).raw(packets).data();
+        const Data expected = join({payload, {0x77}});
+        std::vector<int64_t> all_times = times;
+        all_times.push_back(9);
+
+        MemoryFile file{file_bytes};
+        Demuxer demuxer;
+        demuxer.settings.skip_index = 1;
+        ASSERT_EQ(demuxer.open(file), 0) << name;
+        Sink units_of_demuxer;
+        units_of_demuxer.units = demuxer.read({.unparsed = 1});
+        EXPECT_EQ(units_of_demuxer.joined(), expected) << name;
+        EXPECT_EQ(units_of_demuxer.times(), all_times) << name;
+
+        Sink pieces;
+        EXPECT_EQ(splitter::Rig(file_bytes).attach({&pieces}).push_all(), 0) << name;
+        EXPECT_EQ(pieces.joined(), expected) << name;
+        EXPECT_EQ(pieces.times(), all_times) << name;
     }
 }
 

@@ -73,6 +73,14 @@ TEST(SplitRawPes, CutsPacketsOfLengthZeroAtTheirOwnStartCode) {
     EXPECT_THAT(video.times(), ElementsAre(1, 2));
     EXPECT_EQ(+video.units[2].payload.packet_position, 114);
 
+    // A negative push value asks for an empty record in place of the bytes.
+    Sink described(-1);
+    EXPECT_EQ(Rig(file).attach({&described}).push_all(), 0);
+    EXPECT_THAT(described.sizes(), ElementsAre(0, 0));
+    EXPECT_THAT(described.times(), ElementsAre(1, 2));
+    EXPECT_EQ(std::tuple(+described.units[1].payload.packet_position, +described.units[1].payload.unit_position),
+              std::tuple(114, 114 + 14));
+
     Rig without_output(file);
     const mpgdmux_stream_settings choice{};
     EXPECT_EQ(mpegDemuxAddStream(without_output.attach({}).instance, 1, &choice), 1);
@@ -143,7 +151,8 @@ TEST(SplitTransportStream, FollowsTheContinuityCounter) {
     ts.packet(kVideoPid, pes(0xE0, {2}, {.pts = 5, .unbounded = true}), {.unit_start = true, .pcr = 1234});
     ts.packet(kVideoPid, {3}).lose(kVideoPid, -1).packet(kVideoPid, {3}).packet(kVideoPid, {}).packet(kVideoPid, {4});
     ts.lose(kVideoPid).packet(kVideoPid, {0xEE}).packet(kVideoPid, {0xEE});
-    ts.unit(kVideoPid, pes(0xE0, {5})).packet(kVideoPid, {0xEE}).raw(pattern(50)).unit(kVideoPid, pes(0xE0, {6}));
+    ts.unit(kVideoPid, pes(0xE0, {5})).lose(kVideoPid).packet(kVideoPid, {0xEE}).raw(pattern(50));
+    ts.unit(kVideoPid, pes(0xE0, {6}));
     Sink video;
     EXPECT_EQ(Rig(ts.data()).attach({&video}).push_all(), 0);
     ASSERT_THAT(video.joined(), ElementsAre(1, 2, 3, 4, 5, 6));
@@ -173,8 +182,8 @@ TEST(SplitTransportStream, KeepsEachPidsPacketsApart) {
 TEST(SplitTransportStream, SkipsPacketsWhoseLengthsDoNotFit) {
     const auto packet = [](const Data& payload) { return TsWriter().unit(kVideoPid, payload).data(); };
     const Data stamped = pes(0xE0, pattern(20), {.pts = 1});
-    for (const Data& bad : {with_byte(packet(stamped), 4, 184), packet(with_byte(stamped, 8, 255)),
-                            packet(with_byte(stamped, 5, 4)), packet(with_byte(stamped, 8, 4))}) {
+    for (const Data& bad :
+         {with_byte(packet(stamped), 4, 184), packet(with_byte(stamped, 8, 255)), packet(with_byte(stamped, 8, 4))}) {
         TsWriter ts = transport({{2, kVideoPid}});
         ts.unit(kVideoPid, pes(0xE0, {1})).raw(bad).unit(kVideoPid, with_byte(pes(0xE0, {2}), 4, 0xFF));
         Sink video;

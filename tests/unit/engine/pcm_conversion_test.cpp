@@ -18,7 +18,7 @@ TEST(PcmConversion, PutsTheDvdSamplesOfWholeGroupsTogether) {
         /// Null when it is refused.
         const char* out;
     } cases[] = {
-        {16, 2, "0102 0304 05", "0201 0403"},
+        {16, 2, "0102 0304 05", "0201 0403 05"},
         {24, 2, "A1A2 B1B2 C1C2 D1D2 A3 B3 C3 D3", "A3A2A1 B3B2B1 C3C2C1 D3D2D1"},
         {24, 1, "A1A2 B1B2 A3 B3 C1C2C3", "A3A2A1 B3B2B1"},
         {20, 3, "A1A2 B1B2 C1C2 D1D2 E1E2 F1F2 AB CD EF", "A0A2A1 B0B2B1 C0C2C1 D0D2D1 E0E2E1 F0F2F1"},
@@ -33,6 +33,22 @@ TEST(PcmConversion, PutsTheDvdSamplesOfWholeGroupsTogether) {
         EXPECT_EQ(size.has_value(), expected != nullptr) << in;
         out.resize(size.value_or(0));
         EXPECT_EQ(out, from_hex(expected ? expected : "")) << in;
+    }
+}
+
+TEST(PcmConversion, SwapsTheHdmvSamplesAndKeepsWhatEndsInsideOne) {
+    const struct {
+        uint32_t bits;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {16, "0102 0304", "0201 0403"}, {16, "0102 03", "0201 03"}, {24, "010203 0405", "030201 0405"},
+        {20, "010203 04", "030201 04"}, {0, "010203", "010203"},
+    };
+    for (const auto& [bits, in, expected] : cases) {
+        Data out(converted_pcm_capacity(from_hex(in).size()));
+        out.resize(convert_hdmv_lpcm(from_hex(in), bits, out));
+        EXPECT_EQ(out, from_hex(expected)) << in;
     }
 }
 
