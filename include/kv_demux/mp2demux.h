@@ -15,8 +15,7 @@
 ///   the call, and keeps pointers only to bufstreams, decryptors and contexts.
 /// - The library makes no threads. An instance serves one thread at a time; separate instances share nothing. No
 ///   callback, and no slot of a bufstream, may call back into the instance that is calling it.
-/// - One diagnostic line, about DTS streams, goes to the process's standard output. Everything else the library has to
-///   say goes to the callbacks.
+/// - All that the library has to say goes to the callbacks; it writes nothing to the process's standard output.
 #pragma once
 
 #include <stdint.h>
