@@ -161,7 +161,9 @@ TEST(PesTimes, HoldBeforeTheStartOfAPlayList) {
         Demuxer demuxer;
         ASSERT_EQ(demuxer.open(list), 0);
         EXPECT_EQ(int64_t{demuxer.format(1).first_pts}, -144'000);
-        if (builds_index) ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+        if (builds_index) {
+            ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+        }
         const int32_t parser = demuxer.new_parser();
         Output output;
         ASSERT_EQ(demuxer.add(parser, output, {.stream_index = 1}), 0);

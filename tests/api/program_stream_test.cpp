@@ -87,7 +87,9 @@ TEST_F(Packs, PesOutputSendsTheStartCodeAsAPieceOfItsOwn) {
         EXPECT_EQ(int64_t{units[number].payload.unit_position}, is_start ? position : position + 4);
         EXPECT_EQ((units[number].payload.flags & KV_PAYLOAD_START) != 0, is_start);
         EXPECT_EQ(units[number].timing.clock_valid, is_start ? 1 : 0);
-        if (is_start) EXPECT_EQ(int64_t{units[number].timing.clock}, 77 * 300);
+        if (is_start) {
+            EXPECT_EQ(int64_t{units[number].timing.clock}, 77 * 300);
+        }
     }
 }
 
