@@ -74,6 +74,11 @@ bool begins_with_pes_header(Bytes bytes) {
            stream_id_of(bytes) >= kSystemHeaderId && parse_mpeg2_pes_header(bytes).has_value();
 }
 
+std::optional<size_t> bounded_payload_size(const PesHeader& header, Bytes headers) {
+    if (packet_size_of(headers) < headers.size()) return std::nullopt;
+    return header.payload_size;
+}
+
 Mpeg1PacketHeader parse_mpeg1_packet_header(Bytes packet, size_t max_stuffing) {
     constexpr uint8_t kPtsOnly = 2, kPtsAndDts = 3, kNoTimestamps = 0x0F;
 

@@ -189,15 +189,14 @@ private:
         const Bytes headers = state.header.bytes();
         const std::optional<PesHeader> header = parse_mpeg2_pes_header(headers);
         if (!header || !common::has_start_code_prefix(headers) || stream_id_of(headers) < kPackHeaderId) return;
-        // A length that ends inside the headers cannot be the packet's.
-        const bool is_bounded = header->payload_size && packet_size_of(headers) >= headers.size();
-        state.payload_left = is_bounded ? *header->payload_size - private_size : TransportState::kUnbounded;
+        const std::optional<size_t> payload_size = bounded_payload_size(*header, headers);
+        state.payload_left = payload_size ? *payload_size - private_size : TransportState::kUnbounded;
         if (state.payload_left == 0) return end_payload(input, payload);
 
         es_data_info_struct piece = next_piece(state, payload);
         piece.pts = parser_.on_time_line(header->pts, position);
         piece.packet_file_pos = position;
-        begin_payload(input.stream, piece, headers.last(private_size), is_bounded ? *header->payload_size : 0);
+        begin_payload(input.stream, piece, headers.last(private_size), payload_size.value_or(0));
         const Bytes first = common::take(payload, state.payload_left);
         state.payload_left -= first.size();
         store_piece(input, piece, first);

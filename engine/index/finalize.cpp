@@ -61,7 +61,7 @@ void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
             time = running.latest_end;
         }
         entry.presentation_time = time;
-        if (time >= running.latest_time) {
+        if (!is_time(running.latest_time) || time >= running.latest_time) {
             running.latest_time = time;
             running.latest_end = time + common::truncated(entry.duration);
         }

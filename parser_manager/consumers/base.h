@@ -49,8 +49,8 @@ protected:
     double frame_duration_ = 0;
     /// Below any time that a stream can have.
     static constexpr double kNoRunningTime = -std::numeric_limits<double>::infinity();
-    /// The running time that units without a time stamp are given; kNoRunningTime while unknown, and for video
-    /// negative while unknown.
+    /// The running time that units without a time stamp are given; kNoRunningTime while unknown. The video consumer,
+    /// whose running time never lies before 0, takes any negative value for unknown.
     double last_pts_ = kNoRunningTime;
 
 private:

@@ -12,15 +12,15 @@ bool PesCutter::read_header(const Cursor& cursor, const stream_struct& stream, B
 
     const Bytes gathered = header_.bytes();
     const auto header = may_begin_pes(gathered) ? container::parse_mpeg2_pes_header(gathered) : std::nullopt;
-    // A length that ends inside the headers cannot be the packet's.
-    const bool is_bounded = header && header->payload_size && container::packet_size_of(gathered) >= gathered.size();
-    if (!header || (header->payload_size && !is_bounded && !ends_at_unit_start_)) {
+    const std::optional<size_t> payload_size =
+        header ? container::bounded_payload_size(*header, gathered) : std::nullopt;
+    if (!header || (header->payload_size && !payload_size && !ends_at_unit_start_)) {
         abandon();
         bytes = {};
         return false;
     }
 
-    left_ = is_bounded ? *header->payload_size - layout.size : kUnbounded;
+    left_ = payload_size ? *payload_size - layout.size : kUnbounded;
     if (container::is_filler_id(container::stream_id_of(gathered))) {
         pass(bytes);
         abandon();
@@ -34,7 +34,7 @@ bool PesCutter::read_header(const Cursor& cursor, const stream_struct& stream, B
     if (bytes.empty()) return false;
 
     state_ = State::payload;
-    frame_size_ = is_bounded ? layout.frame_size(*header->payload_size) : 0;
+    frame_size_ = payload_size ? layout.frame_size(*payload_size) : 0;
     piece.sub_header = gathered.subspan(header->size);
     piece.pts = cursor.on_time_line(header->pts, cursor.reader.position() - 1);
     return true;
