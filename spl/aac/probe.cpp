@@ -28,6 +28,21 @@ Chain FollowFrames(Bytes frames, int required, Header& first, Options... options
     return Chain::holds;
 }
 
+/// Only the payloads tell of SBR, parametric stereo and the channels of configuration 0. A frame whose first raw data
+/// block does not parse tells nothing; each is walked with what those before it have set up.
+void TakeSignalling(Bytes frames, AACHdr& first) {
+    AACHdr frame;
+    for (int count = 0; count < kFullChainLength; ++count) {
+        if (frame.Parse(frames, /*deep=*/true)) {
+            first.MergeFrame(frame);
+            if (first.coded_channels == 0) first.coded_channels = frame.coded_channels;
+        } else if (frame.NeedMoreData()) {
+            return;
+        }
+        frames = common::drop(frames, frame.GetFrameLength());
+    }
+}
+
 }  // namespace
 
 bool AACStreamDescriptor::ProbeADTS(Bytes window, bool strict) {
@@ -41,12 +56,12 @@ bool AACStreamDescriptor::ProbeLOAS(Bytes window, bool strict) {
 }
 
 std::optional<size_t> AACStreamDescriptor::FindADTSHeader(Bytes window, bool strict) {
-    return adts_search_.Run(window, [&](Bytes frames) {
-        const int required = FramesRequired(window, frames, strict);
-        // The headers alone settle nearly every false sync word, and tell when the walk would come too early.
-        const Chain headers = FollowFrames(frames, required, adts_header, /*deep=*/false);
-        return headers == Chain::holds ? FollowFrames(frames, required, adts_header, /*deep=*/true) : headers;
+    // Headers that chain are the stream, whatever their payloads hold: encrypted or damaged frames are frames too.
+    const std::optional<size_t> found = adts_search_.Run(window, [&](Bytes frames) {
+        return FollowFrames(frames, FramesRequired(window, frames, strict), adts_header, /*deep=*/false);
     });
+    if (found) TakeSignalling(window.subspan(*found), adts_header);
+    return found;
 }
 
 std::optional<size_t> AACStreamDescriptor::FindLOASHeader(Bytes window, bool strict) {

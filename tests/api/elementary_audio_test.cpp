@@ -32,12 +32,15 @@ std::vector<AudioFile> audio_files() {
     const double layer3_ticks = kTicksPerSecond * 1152 / 44'100;
     const std::vector<Data> adts = copies(Adts{}.frame(AacBlock().pair().end()), 200);
     const std::vector<Data> ac3 = copies(ac3_frame(), 200);
+    // As encrypted: the headers are in the clear, and the payloads do not parse.
+    const std::vector<Data> scrambled_adts = copies(Adts{}.frame(Data(300, 1)), 200);
     return {
         {"padded Layer III over 60 s", {}, layer3_frames(2298), {}, layer3_ticks},
         {"Layer III behind a large tag", id3_tag(160'000), layer3_frames(300), {}, layer3_ticks},
         {"Layer III before junk", {}, layer3_frames(300), junk, layer3_ticks},
         {"ADTS behind a short tag", id3_tag(30), adts, {}, 576'000},
         {"ADTS before junk", {}, adts, junk, 576'000},
+        {"ADTS whose payloads do not parse", {}, scrambled_adts, {}, 576'000},
         {"AC-3 before junk", {}, ac3, junk, 864'000},
     };
 }
@@ -73,6 +76,8 @@ TEST(ElementaryAudio, TimesEachFrameByItsPlaceAndEndsWithTheLastFrame) {
             demuxer.settings.skip_index = skip_index;
             ASSERT_EQ(demuxer.open(input), 0);
             expect_frames(file, demuxer.read({}));
+            expect_frames(file, demuxer.read({}, {.file_buffer_size = 4099}));
+            EXPECT_NE(demuxer.format(0).format_block->audio.sample_rate, 0U);
             if (skip_index == 0) {
                 EXPECT_NEAR(static_cast<double>(demuxer.format(0).duration), file.time_of(file.frames.size()),
                             file.frame_ticks / 100);

@@ -22,11 +22,22 @@ struct AacStream {
 
 std::vector<AacStream> aac_streams() {
     const Data silence = AacBlock().pair().end();
-    // The header chains up with the stream; only the walk shows that it begins no frame.
-    const Data false_frame = Adts{}.frame(Data(20, 0x01));
+    // A sync word whose frame would end inside the next.
+    const Data false_sync = join({Adts{}.header(30), filler(5)});
+    // An encrypted frame keeps its header in the clear, and its payload does not parse.
+    const Data scrambled = Adts{}.frame(Data(20, 0x01));
     constexpr Adts kMono{.rate_index = 8, .channels = 1};
     return {
-        {"ADTS", false_frame, Adts{}.frame(silence), Adts{}.frame(silence), FormatCode::aac_adts, 48000, 2, 1024},
+        {"ADTS", false_sync, Adts{}.frame(silence), Adts{}.frame(silence), FormatCode::aac_adts, 48000, 2, 1024},
+        {"payloads that do not parse", {}, scrambled, scrambled, FormatCode::aac_adts, 48000, 2, 1024},
+        {"a payload that parses after some that do not",
+         {},
+         scrambled,
+         Adts{}.frame(silence),
+         FormatCode::aac_adts,
+         48000,
+         2,
+         1024},
         {"four blocks", filler(9), Adts{.blocks = 4}.frame(repeat(silence, 4)),
          Adts{.blocks = 4}.frame(repeat(silence, 4)), FormatCode::aac_adts, 48000, 2, 4096},
         {"PS from the second frame on",
