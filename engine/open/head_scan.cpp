@@ -67,6 +67,14 @@ private:
     bool has_sequence_start_ = false;
 };
 
+/// Data came, and no probe that the stream's codes allow found a format in it. After Open it goes out as it is, in
+/// pieces; pushed input may yet bring what the probes need. A video stream without pictures fails Open as before.
+bool is_unrecognised(const parser_struct& parser, const input_stream_struct& input) {
+    const stream_struct& stream = input.stream;
+    return !parser.media.is_pushed && !stream.format_known && stream.format_code == FormatCode::unknown &&
+           !stream.is_video() && !input.manager.HasConsumer() && input.manager.GetWritePosition() > 0;
+}
+
 /// False when the data or the scan size has run out before every stream was satisfied.
 bool read_head(parser_struct& parser) {
     const int64_t scan_size_mb = parser.setup.settings.scan_size_mb;
@@ -109,8 +117,10 @@ OpenResult scan_stream_headers(parser_struct& parser) {
     const bool is_satisfied = parser.seek_position(parser.navigator.title_start().value_or(0)) && read_head(parser);
     if (parser.reader.failed()) return OpenResult::failed;
     if (!is_satisfied && parser.media.files.growing) return OpenResult::too_short;
-    for (const auto& input : parser.streams)
+    for (const auto& input : parser.streams) {
+        if (is_unrecognised(parser, *input)) input->stream.format_code = FormatCode::unsupported;
         if (!settle_stream_format(input->stream, input->queue)) parser.media.timing_estimated = true;
+    }
     return OpenResult::opened;
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/api/splitter/rig.h"
+#include "tests/support/aac_writer.h"
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/ts_writer.h"
@@ -238,6 +239,33 @@ TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
         EXPECT_EQ(pieces.joined(), expected) << name;
         EXPECT_EQ(pieces.times(), all_times) << name;
     }
+}
+
+TEST(TransportPes, AStreamThatNoProbeRecognisesGoesOutAsItIs) {
+    using splitter::Sink;
+    constexpr uint16_t kPid = splitter::kVideoPid;
+    // AAC where the table declares MPEG-2 audio.
+    TsWriter writer = splitter::transport({{4, kPid}});
+    Data payload;
+    for (int number = 0; number < 40; ++number) {
+        const Data frame = Adts{}.frame(AacBlock().pair().end());
+        writer.unit(kPid, pes(0xC0, frame, {.pts = 90000 + number * 1920}));
+        payload += frame;
+    }
+    MemoryFile file{writer.data()};
+    for (const uint8_t skip_index : {0, 1}) {
+        Demuxer demuxer;
+        demuxer.settings.skip_index = skip_index;
+        ASSERT_EQ(demuxer.open(file), 0);
+        EXPECT_EQ(demuxer.format(0).format_code, KV_FORMAT_UNSUPPORTED) << int{skip_index};
+        Sink units;
+        units.units = demuxer.read({});
+        EXPECT_EQ(units.units.size(), 40U) << int{skip_index};
+        EXPECT_EQ(units.joined(), payload) << int{skip_index};
+    }
+    Sink pieces;
+    EXPECT_EQ(splitter::Rig(file.bytes).attach({&pieces}).push_all(), 0);
+    EXPECT_EQ(pieces.joined(), payload);
 }
 
 }  // namespace
