@@ -18,6 +18,8 @@ std::optional<ForeignFormat> find_foreign_signature(Reader& reader, int64_t star
     if (words[0] == fourcc(".RMF") && is_one_of(words[1], 16U, 18U)) return ForeignFormat::real_media;
     if (words[0] == fourcc("RIFF") && is_one_of(words[2], fourcc("WAVE"), fourcc("AVI "))) return ForeignFormat::riff;
     if (words[0] == fourcc("DVDV") && words[1] == fourcc("IDEO")) return ForeignFormat::dvd_ifo;
+    // The chunks of a DTS-HD file, whose big-endian sizes are rich in zero bytes.
+    if (words[0] == fourcc("DTSH") && words[1] == fourcc("DHDR")) return ForeignFormat::dts_hd_file;
     return std::nullopt;
 }
 

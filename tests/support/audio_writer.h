@@ -18,6 +18,17 @@ inline Data swap_byte_pairs(Data data) {
     return data;
 }
 
+/// A DTS-HD file: chunks of a name, a 64-bit size and the content. Its navigation table of 480 bytes begins with what
+/// the byte scans take for the start of a video PES of no length.
+inline Data dts_hd_file() {
+    const auto chunk = [](std::string_view name, const Data& content) {
+        return join({ascii(name), BitWriter().u32(0).u32(static_cast<uint32_t>(content.size())).data(), content});
+    };
+    const Data core_frame = padded({0x7F, 0xFE, 0x80, 0x01}, 2012);
+    return join(
+        {chunk("DTSHDHDR", Data(24, 0)), chunk("STRMDATA", repeat(core_frame, 2)), chunk("NAVI-TBL", Data(480, 0))});
+}
+
 /// A frame of MPEG-1 layer II at 48 kHz and 32 kbit/s.
 inline Data layer2_frame(uint8_t content) {
     return join({{0xFF, 0xFD, 0x14, 0xC0}, Data(92, content)});

@@ -56,6 +56,7 @@ TEST(SplitterOpen, ListsTheStreamsOfEachKindOfInput) {
         {{}, "Unknown file type"},
         {mpeg2_pack(), "Unknown file type"},
         {join({ascii("RIFF....WAVE"), repeat(layer_1_frame, 3)}), "Unknown file type"},
+        {dts_hd_file(), "Unknown file type"},
         {join({ascii(".RMF"), {0, 0, 0, 18}}), "Unsupported stream format (RealMedia) / Unknown file type"},
     };
     for (const auto& [file, expected] : cases) EXPECT_EQ(listing(file), expected);

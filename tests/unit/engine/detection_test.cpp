@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/open/classification.h"
+#include "tests/support/audio_writer.h"
 #include "tests/support/h264_writer.h"
 #include "tests/support/hex.h"
 #include "tests/support/hosts.h"
@@ -155,6 +156,7 @@ TEST(Detection, RefusesForeignFormats) {
          "Unsupported stream format (GXF container)"},
         {"WAVE", join({ascii("RIFF1234WAVE"), audio}), "Unknown file type"},
         {"IFO", join({ascii("DVDVIDEO-VTS"), audio}), "Unknown file type"},
+        {"DTS-HD", dts_hd_file(), "Unknown file type"},
         {"empty", {}, "refused"},
         {"zeros", Data(5000, 0), "refused"},
     });
