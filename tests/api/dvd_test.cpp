@@ -298,6 +298,8 @@ TEST(Dvd, BadFilesAreRefused) {
         expect_refused(disc.write(ifo, 4), message);
     }
     expect_refused(disc.write(sound), "No VTSM present in the IFO file", 1);
+    const std::string alone = disc.write_file("VTS_07_0.IFO", sound);
+    expect_refused(alone, "Unable to get the file size of file " + (disc.folder.path() / "VTS_07_1.VOB").string());
     expect_refused(disc.write_file("a.ifo", sound), "Unknown IFO file");
     expect_refused((disc.folder.path() / "b.ifo").string(), "IFO file not found");
     expect_refused(disc.write(splitter::slice(sound, 0, 2047)), "IFO file is too small");
