@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "tests/support/aac_writer.h"
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/ts_writer.h"
@@ -94,6 +95,26 @@ TEST(Streaming, PiecesAndWindowsOfAnySizeGiveTheUnitsOfTheFile) {
                 EXPECT_EQ(feed.demuxer.host.errors, Messages{});
             }
         }
+    }
+}
+
+TEST(Streaming, AdtsWhosePayloadsDoNotParseGivesEveryFrameInPiecesOfAnySize) {
+    // As encrypted: the headers are in the clear.
+    const Data frames = repeat(Adts{}.frame(Data(300, 1)), 100);
+    MemoryFile file{frames};
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    ASSERT_EQ(demuxer.open(file), 0);
+    const std::vector<Unit> units = demuxer.read({});
+    ASSERT_EQ(units.size(), 100U);
+    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
+        SCOPED_TRACE(piece_size);
+        Feed feed(frames);
+        ASSERT_TRUE(feed.detect(piece_size));
+        feed.add_outputs();
+        feed.announce_rest(piece_size);
+        EXPECT_EQ(feed.done(), 0);
+        EXPECT_EQ(feed.listings(), listing(units) + '\n');
     }
 }
 
