@@ -74,8 +74,10 @@ bool begins_with_pes_header(Bytes bytes) {
            stream_id_of(bytes) >= kSystemHeaderId && parse_mpeg2_pes_header(bytes).has_value();
 }
 
-std::optional<size_t> bounded_payload_size(const PesHeader& header, Bytes headers) {
-    if (packet_size_of(headers) < headers.size()) return std::nullopt;
+std::optional<size_t> bounded_payload_size(const PesHeader& header, Bytes headers, Bytes rest) {
+    const size_t packet_size = packet_size_of(headers);
+    if (packet_size < headers.size() || (packet_size == headers.size() && !begins_with_pes_header(rest)))
+        return std::nullopt;
     return header.payload_size;
 }
 

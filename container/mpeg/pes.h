@@ -67,9 +67,11 @@ std::optional<PesHeader> parse_mpeg2_pes_header(common::Bytes packet);
 /// Whether the bytes begin with the whole header of a PES packet.
 bool begins_with_pes_header(common::Bytes bytes);
 
-/// The payload size of a packet whose `headers`, its PES header and any private header after it, are gathered.
-/// Nothing when its length is 0 or ends inside them: a length that cannot be the packet's.
-std::optional<size_t> bounded_payload_size(const PesHeader& header, common::Bytes headers);
+/// The payload size of a transport stream's packet whose `headers`, its PES header and any private header after it,
+/// are gathered, and are followed by `rest`. Nothing when its length is 0, ends inside them, or leaves nothing after
+/// them while no PES header follows: the low 16 bits of a length that does not fit may read so, and the packet then
+/// runs to its PID's next unit start.
+std::optional<size_t> bounded_payload_size(const PesHeader& header, common::Bytes headers, common::Bytes rest);
 
 struct Mpeg1PacketHeader {
     /// Nothing when the header has no legal form, or the bytes end inside it.

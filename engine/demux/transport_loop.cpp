@@ -189,9 +189,10 @@ private:
         const Bytes headers = state.header.bytes();
         const std::optional<PesHeader> header = parse_mpeg2_pes_header(headers);
         if (!header || !common::has_start_code_prefix(headers) || stream_id_of(headers) < kPackHeaderId) return;
-        const std::optional<size_t> payload_size = bounded_payload_size(*header, headers);
+        const std::optional<size_t> payload_size = bounded_payload_size(*header, headers, payload);
         state.payload_left = payload_size ? *payload_size - private_size : TransportState::kUnbounded;
-        if (state.payload_left == 0) return end_payload(input, payload);
+        // A packet of headers alone, and another behind it.
+        if (state.payload_left == 0) return begin_pes(input, payload);
 
         es_data_info_struct piece = next_piece(state, payload);
         piece.pts = parser_.on_time_line(header->pts, position);

@@ -12,13 +12,15 @@ bool PesCutter::read_header(const Cursor& cursor, const stream_struct& stream, B
 
     const Bytes gathered = header_.bytes();
     const auto header = may_begin_pes(gathered) ? container::parse_mpeg2_pes_header(gathered) : std::nullopt;
-    const std::optional<size_t> payload_size =
-        header ? container::bounded_payload_size(*header, gathered) : std::nullopt;
-    if (!header || (header->payload_size && !payload_size && !ends_at_unit_start_)) {
+    // Elsewhere a length that ends inside the headers makes the packet of no use.
+    if (!header ||
+        (!ends_at_unit_start_ && header->payload_size && container::packet_size_of(gathered) < gathered.size())) {
         abandon();
         bytes = {};
         return false;
     }
+    const std::optional<size_t> payload_size =
+        ends_at_unit_start_ ? container::bounded_payload_size(*header, gathered, bytes) : header->payload_size;
 
     left_ = payload_size ? *payload_size - layout.size : kUnbounded;
     if (container::is_filler_id(container::stream_id_of(gathered))) {

@@ -177,14 +177,82 @@ Data with_length(Data packet, uint16_t length) {
     return packet;
 }
 
+/// What each family delivers of a transport stream's one stream, from the file and from pushed input.
+struct Delivered {
+    std::string way;
+    Data bytes;
+    /// At 90 kHz.
+    std::vector<int64_t> times;
+};
+
+Delivered delivered(std::string way, const std::vector<Unit>& units) {
+    Delivered found{.way = std::move(way)};
+    for (const Unit& unit : units) {
+        found.bytes += unit.bytes;
+        if (unit.payload.pts >= 0) found.times.push_back(unit.payload.pts / 300);
+    }
+    return found;
+}
+
+/// Announces the bytes from `at` on in pieces; false when one is refused.
+bool announce(Fifo& input, std::span<const uint8_t> bytes, size_t piece_size, size_t at = 0) {
+    for (; at < bytes.size(); at += piece_size)
+        if (input.announce(bytes.subspan(at, std::min(piece_size, bytes.size() - at))) != 0) return false;
+    return true;
+}
+
+/// `tables` is the size of the PAT, the PMT and what else comes before the stream's first packet.
+std::vector<Delivered> deliveries(const Data& bytes, size_t tables, uint16_t pid) {
+    std::vector<Delivered> found;
+    for (const uint8_t skip_index : {0, 1}) {
+        MemoryFile file{bytes};
+        Demuxer demuxer;
+        demuxer.settings.skip_index = skip_index;
+        EXPECT_EQ(demuxer.open(file), 0);
+        found.push_back(delivered(skip_index ? "file without index" : "file", demuxer.read({.unparsed = 1})));
+    }
+    splitter::Sink pieces;
+    EXPECT_EQ(splitter::Rig(bytes).attach({&pieces}).push_all(), 0);
+    found.push_back(delivered("splitter's file", pieces.units));
+
+    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
+        const std::string in_pieces = " in pieces of " + std::to_string(piece_size);
+        Fifo input;
+        Output output;
+        Demuxer demuxer;
+        // Detection takes the first announcement, and knows the stream by the tables alone.
+        const mp2dmux_sm_init_settings settings{.input = &input.stream, .flags = KV_STREAM_MODE_WEAK_DETECTION};
+        EXPECT_EQ(mp2DemuxStreamModeInit(demuxer.instance(), &settings), 0);
+        EXPECT_EQ(input.announce(std::span(bytes).first(tables)), 0);
+        const mp2dmux_sm_stream_settings stream{.output = &output.stream, .unparsed = 1};
+        EXPECT_EQ(mp2DemuxStreamModeAddStream(demuxer.instance(), &stream), 0);
+        EXPECT_TRUE(announce(input, bytes, piece_size, tables));
+        EXPECT_EQ(mp2DemuxStreamModeDone(demuxer.instance(), 0), 0);
+        found.push_back(delivered("pushed" + in_pieces, output.units));
+
+        Fifo splitter_input;
+        splitter::Sink sink;
+        splitter::Rig rig;
+        const mpgdmux_sm_init_settings splitter_settings{KV_SYSTEM_DETECT, &splitter_input.stream};
+        EXPECT_EQ(mpegDemuxStreamModeInit(rig.create(), &splitter_settings), 0);
+        const mpgdmux_sm_stream_settings chosen{pid, 0, 0, &sink.stream};
+        EXPECT_EQ(mpegDemuxStreamModeAddStream(rig.instance, &chosen), 0);
+        EXPECT_TRUE(announce(splitter_input, bytes, piece_size));
+        EXPECT_EQ(mpegDemuxStreamModeDone(rig.instance, 0), 0);
+        found.push_back(delivered("pushed to the splitter" + in_pieces, sink.units));
+    }
+    return found;
+}
+
 TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
     using splitter::pattern;
-    using splitter::Sink;
     using splitter::slice;
     constexpr uint16_t kPid = splitter::kVideoPid;
     const auto ending = [](TsWriter packets) { return packets.unit(kPid, pes(0xBD, {0x77}, {.pts = 9})).data(); };
     const auto units = [&](const Data& bytes) { return ending(TsWriter().unit(kPid, bytes)); };
     const Data whole = pes(0xBD, pattern(1000), {.pts = 1});
+    // What a muxer writes of a length of 65,536 and the header's: the low 16 bits leave nothing for the payload.
+    const Data headers_only = with_length(whole, 8);
     // A header and 170 bytes fill a packet.
     const Data first = pes(0xBD, pattern(170), {.pts = 1});
     const Data more = pattern(100, 7);
@@ -196,6 +264,19 @@ TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
         std::vector<int64_t> times;
     } cases[] = {
         {"a length shorter than its header", units(with_length(whole, 2)), pattern(1000), {1}},
+        {"a length that leaves no payload", units(headers_only), pattern(1000), {1}},
+        {"a length that leaves no payload behind a DTS",
+         units(with_length(pes(0xBD, pattern(1000), {.pts = 1, .dts = 0}), 13)),
+         pattern(1000),
+         {1}},
+        {"a length that leaves no payload at a packet's end",
+         ending(TsWriter().packet(kPid, slice(headers_only, 0, 14), {.unit_start = true}).packet(kPid, more)),
+         more,
+         {1}},
+        {"a packet of headers alone before another",
+         units(join({pes(0xBD, {}, {.pts = 3}), short_pes})),
+         pattern(20),
+         {1}},
         {"a length that ends in a later packet", units(with_length(whole, 400)), pattern(1000), {1}},
         {"a length that ends with a packet",
          ending(TsWriter().packet(kPid, first, {.unit_start = true}).packet(kPid, more)),
@@ -220,24 +301,14 @@ TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
          {1, 2}},
     };
     for (const auto& [name, packets, payload, times] : cases) {
-        const Data file_bytes = splitter::transport({{6, kPid}}).raw(packets).data();
         const Data expected = join({payload, {0x77}});
         std::vector<int64_t> all_times = times;
         all_times.push_back(9);
-
-        MemoryFile file{file_bytes};
-        Demuxer demuxer;
-        demuxer.settings.skip_index = 1;
-        ASSERT_EQ(demuxer.open(file), 0) << name;
-        Sink units_of_demuxer;
-        units_of_demuxer.units = demuxer.read({.unparsed = 1});
-        EXPECT_EQ(units_of_demuxer.joined(), expected) << name;
-        EXPECT_EQ(units_of_demuxer.times(), all_times) << name;
-
-        Sink pieces;
-        EXPECT_EQ(splitter::Rig(file_bytes).attach({&pieces}).push_all(), 0) << name;
-        EXPECT_EQ(pieces.joined(), expected) << name;
-        EXPECT_EQ(pieces.times(), all_times) << name;
+        const Data tables = splitter::transport({{6, kPid}}).data();
+        for (const Delivered& found : deliveries(join({tables, packets}), tables.size(), kPid)) {
+            EXPECT_EQ(found.bytes, expected) << name << ", " << found.way;
+            EXPECT_EQ(found.times, all_times) << name << ", " << found.way;
+        }
     }
 }
 
