@@ -32,7 +32,7 @@ struct TransportState {
     /// The position of the packet that began the PES header which is being gathered; kNoPosition when none is.
     int64_t header_position = kNoPosition;
     /// What the length of the present PES packet leaves of its payload. Counted down from kUnbounded, it stays far
-    /// beyond any packet until the next unit start.
+    /// beyond any packet until the next unit start. 0 once the length has ended with a transport packet.
     size_t payload_left = kUnbounded;
     std::array<uint8_t, container::kTsPacketSize> last_packet{};
     container::HeaderAssembler header;

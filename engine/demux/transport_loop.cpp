@@ -140,14 +140,25 @@ private:
     }
 
     /// A PES packet's length may end before the next unit start of its PID, because muxers write the low 16 bits of a
-    /// length that does not fit. What follows is its payload all the same, unless all of a PES header begins there.
+    /// length that does not fit. A length that ended with the last transport packet is the packet's own all the same:
+    /// what follows up to the next unit start belongs to no packet, unless all of a PES header begins it.
     KV_NOINLINE void end_payload(input_stream_struct& input, Bytes payload) {
         TransportState& state = input.transport;
-        const Bytes last = common::take(payload, std::exchange(state.payload_left, TransportState::kUnbounded));
-        if (!last.empty()) store_piece(input, next_piece(state, payload), last);
-        const Bytes rest = payload.subspan(last.size());
+        if (state.payload_left == 0) {
+            if (begins_with_pes_header(payload)) begin_pes(input, payload);
+            return;
+        }
+        const Bytes last = common::take(payload, state.payload_left);
+        store_piece(input, next_piece(state, payload), last);
+        follow_length(input, payload.subspan(last.size()));
+    }
+
+    /// Bytes behind a length in its own transport packet mark one that overflowed or is too small: they and what
+    /// follows are payload up to the next unit start, unless all of a PES header begins there.
+    KV_NOINLINE void follow_length(input_stream_struct& input, Bytes rest) {
+        input.transport.payload_left = TransportState::kUnbounded;
         if (begins_with_pes_header(rest)) return begin_pes(input, rest);
-        store_piece(input, next_piece(state, rest), rest);
+        store_piece(input, next_piece(input.transport, rest), rest);
     }
 
     /// Describes a piece that begins where `rest`, the end of the packet's payload, does.
@@ -201,7 +212,7 @@ private:
         const Bytes first = common::take(payload, state.payload_left);
         state.payload_left -= first.size();
         store_piece(input, piece, first);
-        if (first.size() < payload.size()) end_payload(input, payload.subspan(first.size()));
+        if (first.size() < payload.size()) follow_length(input, payload.subspan(first.size()));
     }
 
     TsFramer framer_;

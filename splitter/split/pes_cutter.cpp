@@ -42,4 +42,16 @@ bool PesCutter::read_header(const Cursor& cursor, const stream_struct& stream, B
     return true;
 }
 
+/// Bytes behind a length in its own transport packet mark one that overflowed or is too small: they and what follows
+/// are payload up to the next unit start. A length that ended with a transport packet is the packet's own, and what
+/// follows up to the next unit start belongs to no packet. Either way, all of a PES header may begin a packet there.
+void PesCutter::follow_length(Bytes bytes) {
+    if (container::begins_with_pes_header(bytes))
+        begin();
+    else if (state_ == State::past_length)
+        run_on();
+    else
+        abandon();
+}
+
 }  // namespace splitter

@@ -17,8 +17,9 @@ constexpr bool may_begin_pes(common::Bytes bytes) {
 /// Follows the PES packets of one stream.
 class PesCutter {
 public:
-    /// In a transport stream a PES packet ends only where the next one starts, whatever its length says: muxers write
-    /// the low 16 bits of a length that does not fit. Elsewhere the length is the packet's end.
+    /// In a transport stream a length that leaves bytes of its transport packet behind it has overflowed or is too
+    /// small, as muxers write the low 16 bits of a length that does not fit: the PES packet then ends only where the
+    /// next one starts. A length that ends with a transport packet, and any length elsewhere, is the packet's end.
     explicit PesCutter(bool ends_at_unit_start = false) : ends_at_unit_start_(ends_at_unit_start) {}
 
     /// Between packets, or in one that is of no use.
@@ -26,9 +27,8 @@ public:
     bool is_in_header() const { return state_ == State::header; }
     /// Whether the next `count` bytes are all payload.
     bool is_in_payload_for(size_t count) const { return state_ == State::payload && left_ >= count; }
-    /// The length has run out in a packet that ends at the next unit start: what follows is its payload, unless a
-    /// PES header begins there.
-    bool is_past_length() const { return state_ == State::past_length; }
+    /// The length has run out in a packet that may end at the next unit start.
+    bool is_past_length() const { return state_ == State::past_length || state_ == State::ended_with_packet; }
 
     /// The next bytes are the start of a packet.
     void begin() {
@@ -44,6 +44,9 @@ public:
 
     void abandon() { state_ = State::waiting; }
 
+    /// Takes up after a length that has run out, before `bytes`, which begin a PES packet or follow the length.
+    void follow_length(common::Bytes bytes);
+
     /// Takes the bytes of the present packet from the front of `bytes`, which end at the reader's position. True when
     /// there is payload among them, which has gone into `piece`.
     bool cut(const Cursor& cursor, const stream_struct& stream, common::Bytes& bytes, Piece& piece) {
@@ -57,7 +60,8 @@ public:
     }
 
 private:
-    enum class State : uint8_t { waiting, header, payload, past_length };
+    /// After `payload`, the length has run out inside a transport packet or with one.
+    enum class State : uint8_t { waiting, header, payload, past_length, ended_with_packet };
     static constexpr size_t kUnbounded = SIZE_MAX;
 
     bool read_header(const Cursor& cursor, const stream_struct& stream, common::Bytes& bytes, Piece& piece);
@@ -66,7 +70,11 @@ private:
         const size_t count = std::min(bytes.size(), left_);
         bytes = bytes.subspan(count);
         if (left_ != kUnbounded) left_ -= count;
-        if (left_ == 0) state_ = ends_at_unit_start_ ? State::past_length : State::waiting;
+        if (left_ != 0) return;
+        if (!ends_at_unit_start_)
+            state_ = State::waiting;
+        else
+            state_ = bytes.empty() ? State::ended_with_packet : State::past_length;
     }
 
     bool ends_at_unit_start_;

@@ -137,18 +137,12 @@ private:
         if (is_unit_start)
             may_begin_pes(bytes) ? pes.begin() : pes.run_on();
         else if (pes.is_past_length())
-            follow_length(pes, bytes);
-        else if (pes.is_waiting())
-            return false;
+            pes.follow_length(bytes);
+        if (pes.is_waiting()) return false;
         const bool has_piece = pes.cut(cursor_, *track.stream, bytes, piece);
         rest_.put_back(reader_, bytes);
         piece.packet_position = framer_.position();
         return has_piece;
-    }
-
-    /// Where a packet's length has run out: a PES packet begins there, or more of the payload comes.
-    static KV_NOINLINE void follow_length(PesCutter& pes, Bytes bytes) {
-        container::begins_with_pes_header(bytes) ? pes.begin() : pes.run_on();
     }
 
     Cursor& cursor_;

@@ -177,7 +177,7 @@ Data with_length(Data packet, uint16_t length) {
     return packet;
 }
 
-/// What each family delivers of a transport stream's one stream, from the file and from pushed input.
+/// What a family delivers of a stream in one way.
 struct Delivered {
     std::string way;
     Data bytes;
@@ -201,7 +201,8 @@ bool announce(Fifo& input, std::span<const uint8_t> bytes, size_t piece_size, si
     return true;
 }
 
-/// `tables` is the size of the PAT, the PMT and what else comes before the stream's first packet.
+/// What both families deliver of the stream `pid`: from the file with and without an index, and from input pushed in
+/// pieces. `tables` is the size of the PAT, the PMT and what else comes before the stream's first packet.
 std::vector<Delivered> deliveries(const Data& bytes, size_t tables, uint16_t pid) {
     std::vector<Delivered> found;
     for (const uint8_t skip_index : {0, 1}) {
@@ -244,7 +245,9 @@ std::vector<Delivered> deliveries(const Data& bytes, size_t tables, uint16_t pid
     return found;
 }
 
-TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
+/// A PES packet's length holds, unless bytes behind it in its transport packet show that it overflowed or is too
+/// small: then the packet runs to its PID's next unit start, or to a whole PES header before that.
+TEST(TransportPes, EndsWithItsLengthOrAtTheNextUnitStartInBothFamilies) {
     using splitter::pattern;
     using splitter::slice;
     constexpr uint16_t kPid = splitter::kVideoPid;
@@ -257,6 +260,8 @@ TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
     const Data first = pes(0xBD, pattern(170), {.pts = 1});
     const Data more = pattern(100, 7);
     const Data short_pes = pes(0xBD, pattern(20), {.pts = 1});
+    TsWriter zeros = TsWriter().packet(kPid, first, {.unit_start = true});
+    for (int count = 0; count < 10; ++count) zeros.packet(kPid, Data(184, 0));
     const struct {
         const char* name;
         Data packets;
@@ -278,10 +283,7 @@ TEST(TransportPes, EndsAtTheNextUnitStartInBothFamilies) {
          pattern(20),
          {1}},
         {"a length that ends in a later packet", units(with_length(whole, 400)), pattern(1000), {1}},
-        {"a length that ends with a packet",
-         ending(TsWriter().packet(kPid, first, {.unit_start = true}).packet(kPid, more)),
-         join({pattern(170), more}),
-         {1}},
+        {"zeros after a length that ends with a packet", ending(zeros), pattern(170), {1}},
         {"a zero after the length", units(join({short_pes, {0}})), join({pattern(20), {0}}), {1}},
         {"a start code prefix after the length",
          units(join({short_pes, {0, 0, 1}})),
