@@ -1,7 +1,9 @@
 #include "engine/open/stream_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -63,25 +65,50 @@ double rate_by_picture_headers(const stream_struct& stream, const UnitQueue& uni
     return step > 0 ? stream.format.time_increment_resolution / static_cast<double>(step) : 0;
 }
 
-/// The nearest that any picture comes to the first of its run of pictures with time stamps.
-double rate_by_time_stamps(const UnitQueue& units) {
-    int64_t step = INT64_MAX;
-    int64_t reference = kNoTime;
-    for (const au_struct& unit : units) {
-        if (unit.pts >= 0 && reference >= 0) {
-            step = std::min(step, std::abs(unit.pts - reference));
-        } else {
-            reference = unit.pts;
-        }
-    }
-    return step > 0 ? common::kTicksPerSecond / static_cast<double>(step) : 0;
+/// The units' time stamps in the order of presentation, each once.
+std::vector<int64_t> presentation_times(const UnitQueue& units) {
+    std::vector<int64_t> times;
+    for (const au_struct& unit : units)
+        if (common::is_time(unit.pts)) times.push_back(unit.pts);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
 }
 
-/// Keeps a nominal rate that the time stamps bear out, to within what their 90 kHz clock rounds away.
+/// The smallest step between two pictures that are shown one after the other. In the order of decoding, the next
+/// picture of a B pyramid may be several frames away.
+double rate_by_time_stamps(const std::vector<int64_t>& times) {
+    int64_t step = INT64_MAX;
+    for (size_t at = 1; at < times.size(); ++at) step = std::min(step, times[at] - times[at - 1]);
+    return step != INT64_MAX ? common::kTicksPerSecond / static_cast<double>(step) : 0;
+}
+
+/// How far apart time stamps of a 90 kHz clock may lie from a rate that they bear out.
+constexpr double kRateTolerance = 0.001;
+
+constexpr bool is_same_rate(double one, double other) {
+    return std::abs(one / other - 1) <= kRateTolerance;
+}
+
+/// Whether every time lies a whole number of frame periods after the one before, and the units are enough to fill
+/// every period between the first time and the last. Where the stamps are few, they need not be a frame apart.
+bool is_on_frame_grid(const std::vector<int64_t>& times, size_t unit_count, double frame_rate) {
+    const double period = common::period_of(frame_rate);
+    for (size_t at = 1; at < times.size(); ++at) {
+        const auto step = static_cast<double>(times[at] - times[at - 1]);
+        const double periods = std::round(step / period);
+        const double allowed = std::max(kRateTolerance * step, double{common::kTicksPerTimestamp});
+        if (periods < 1 || std::abs(step - periods * period) > allowed) return false;
+    }
+    return times.size() >= 2 && std::round(static_cast<double>(times.back() - times.front()) / period) < unit_count;
+}
+
+/// Keeps a nominal rate that the time stamps bear out; where they contradict it, they give the rate.
 void follow_time_stamps(stream_struct& stream, const UnitQueue& units) {
-    constexpr double kTolerance = 0.001;
-    const double measured = rate_by_time_stamps(units);
-    if (!is_usable(measured) || std::abs(measured / stream.cadence.frame_rate - 1) <= kTolerance) return;
+    const std::vector<int64_t> times = presentation_times(units);
+    if (is_on_frame_grid(times, units.size(), stream.cadence.frame_rate)) return;
+    const double measured = rate_by_time_stamps(times);
+    if (!is_usable(measured) || is_same_rate(measured, stream.cadence.frame_rate)) return;
     set_frame_rate(stream, measured);
     stream.format_block.video.display_frame_period = stream.format_block.video.frame_period;
 }
@@ -112,7 +139,7 @@ bool settle_stream_format(stream_struct& stream, const UnitQueue& units) {
     }
 
     double rate = rate_by_picture_headers(stream, units);
-    if (!is_usable(rate)) rate = rate_by_time_stamps(units);
+    if (!is_usable(rate)) rate = rate_by_time_stamps(presentation_times(units));
     const bool is_measured = is_usable(rate);
     if (!is_measured) rate = common::is_one_of(stream.format.height, 288U, 576U) ? kPalRate : kNtscRate;
     set_frame_rate(stream, rate);

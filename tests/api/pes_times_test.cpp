@@ -18,6 +18,8 @@ using Opener = std::function<int32_t(Demuxer& demuxer, bufstream* index)>;
 struct Way {
     std::string name;
     std::vector<int64_t> times;
+    /// An index leaves out the pictures before the first I picture.
+    bool follows_index = false;
 };
 
 std::vector<int64_t> times_of(const std::vector<Unit>& units) {
@@ -55,22 +57,26 @@ std::vector<Way> ways_of_timing(const Opener& open, int32_t stream) {
         Demuxer demuxer;
         EXPECT_EQ(open(demuxer, nullptr), 0);
         EXPECT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
-        ways.push_back({"index entries", entry_times(demuxer, stream)});
-        ways.push_back({"index built on request", times_of(demuxer.read({.stream_index = stream}))});
+        ways.push_back({"index entries", entry_times(demuxer, stream), true});
+        ways.push_back({"index built on request", times_of(demuxer.read({.stream_index = stream})), true});
         EXPECT_EQ(mp2DemuxSaveIndex(demuxer.instance(), &saved.stream), 0);
     }
     Fifo stored(Fifo::Role::source, 16);
     stored.bytes = saved.bytes;
     Demuxer demuxer;
     EXPECT_EQ(open(demuxer, &stored.stream), 0);
-    ways.push_back({"loaded index entries", entry_times(demuxer, stream)});
-    ways.push_back({"loaded index", times_of(demuxer.read({.stream_index = stream}))});
+    ways.push_back({"loaded index entries", entry_times(demuxer, stream), true});
+    ways.push_back({"loaded index", times_of(demuxer.read({.stream_index = stream})), true});
     return ways;
 }
 
-/// Holds every way against the PES times, and reports the largest difference.
-void expect_pes_times(const Opener& open, int32_t stream, const std::vector<int64_t>& pes_times) {
-    for (const auto& [name, times] : ways_of_timing(open, stream)) {
+/// Holds every way against the PES times, and reports the largest difference. The first `lead_in` units come before
+/// the first I picture.
+void expect_pes_times(const Opener& open, int32_t stream, const std::vector<int64_t>& all_pes_times,
+                      size_t lead_in = 0) {
+    for (const auto& [name, times, follows_index] : ways_of_timing(open, stream)) {
+        const std::vector<int64_t> pes_times(all_pes_times.begin() + (follows_index ? lead_in : 0),
+                                             all_pes_times.end());
         int64_t largest = 0;
         for (size_t at = 0; at < std::min(times.size(), pes_times.size()); ++at)
             largest = std::max(largest, std::abs(times[at] - pes_times[at]));
@@ -116,6 +122,81 @@ TEST(PesTimes, HoldWhereTheVuiStatesARateThatIsNotFixed) {
     ASSERT_EQ(demuxer.open(file), 0);
     EXPECT_EQ(int64_t{demuxer.format(0).format_block->video.frame_period}, 416'667);
     EXPECT_EQ(int64_t{demuxer.format(0).duration}, 48 * 1'125'000);
+}
+
+/// Groups of eight pictures at 25 frames a second, each picture in a PES packet of its own. A group begins with an IDR
+/// picture and is a B pyramid: in the order of decoding its pictures are shown as 0, 4, 2, 1, 3, 7, 6, 5.
+struct Pyramid {
+    struct Picture {
+        uint32_t shown;
+        h264::SliceType type;
+        bool reference;
+    };
+    static constexpr Picture kGroup[] = {{0, h264::kI, true},  {4, h264::kP, true},  {2, h264::kB, true},
+                                         {1, h264::kB, false}, {3, h264::kB, false}, {7, h264::kP, true},
+                                         {6, h264::kB, true},  {5, h264::kB, false}};
+    static constexpr int64_t kPeriod = 1'080'000;
+
+    h264::Sps sps{.fixed_frame_rate = false};
+    int32_t group_count = 6;
+    /// The pictures that a cut has taken from the start.
+    int32_t cut = 0;
+    /// Only every `stamp_every`th packet from the `first_stamp`th on has time stamps.
+    int32_t stamp_every = 1;
+    int32_t first_stamp = 0;
+
+    /// The time at which each picture is shown, in the order of decoding.
+    Data data(std::vector<int64_t>& times) const {
+        using namespace h264;
+        TsWriter ts;
+        ts.program({{0x1B, 0x100, {}}});
+        for (int32_t number = cut; number < group_count * 8; ++number) {
+            const Picture& picture = kGroup[number % 8];
+            uint32_t frame_num = 0;
+            for (int32_t before = 0; before < number % 8; ++before) frame_num += kGroup[before].reference ? 1 : 0;
+            const Slice slice{.type = picture.type,
+                              .idr = number % 8 == 0,
+                              .frame_num = frame_num,
+                              .order_lsb = 2 * picture.shown,
+                              .reference = picture.reference};
+            const Data unit = number % 8 == 0 ? join({delimiter(), sps.data(), Pps{}.data(), slice.data()})
+                                              : join({delimiter(), slice.data()});
+            const int64_t shown = kFirstTime + (number / 8 * 8 + picture.shown) * kPeriod;
+            const int64_t decoded = kFirstTime + (number - 2) * kPeriod;
+            const int32_t packet = number - cut;
+            const bool stamped = packet >= first_stamp && (packet - first_stamp) % stamp_every == 0;
+            PesOptions options;
+            if (stamped) options = {.pts = shown / 300, .dts = decoded / 300};
+            ts.unit(0x100, pes(0xE0, unit, options), {.pcr = decoded - kPeriod});
+            times.push_back(shown);
+        }
+        return ts.data();
+    }
+};
+
+TEST(PesTimes, HoldAcrossABPyramid) {
+    struct Case {
+        std::string name;
+        Pyramid pyramid;
+    };
+    const Case cases[] = {
+        {"stamped throughout", {}},
+        {"cut before a picture whose next is shown two frames later", {.cut = 3}},
+        // A clock of 1 ms, which the VUI gives as a rate of 1,000 frames a second.
+        {"with a VUI rate that the stamps refute", {.sps = {.time_scale = 2000, .fixed_frame_rate = false}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<int64_t> times;
+        MemoryFile file(test.pyramid.data(times));
+        const auto lead_in = static_cast<size_t>((8 - test.pyramid.cut % 8) % 8);
+        expect_pes_times(from_memory(file), 0, times, lead_in);
+
+        Demuxer demuxer;
+        ASSERT_EQ(demuxer.open(file), 0);
+        EXPECT_EQ(int64_t{demuxer.format(0).format_block->video.frame_period}, 400'000);
+        EXPECT_EQ(int64_t{demuxer.format(0).duration}, static_cast<int64_t>(times.size() - lead_in) * Pyramid::kPeriod);
+    }
 }
 
 TEST(PesTimes, HoldForEachDtsFrameOfAPacket) {
