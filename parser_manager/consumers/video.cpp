@@ -62,6 +62,10 @@ void demux_mp2_CEventConsumerVideo::Enqueue(const au_struct& unit) {
         return;
     }
     if (first_i_picture_seen_ && (unit.has(AU_I_PICTURE | AU_P_PICTURE) || group_.size() == kMaxQueueSize)) {
+        if (!lead_in_repaired_ && IsFirstGroupUntimed(unit)) {
+            group_.push_back(unit);
+            return;
+        }
         if (!std::exchange(lead_in_repaired_, true) && !group_.empty()) {
             RepairGroupTimestamps(kPts);
             RepairGroupTimestamps(kTimecode);
@@ -71,6 +75,16 @@ void demux_mp2_CEventConsumerVideo::Enqueue(const au_struct& unit) {
     }
     first_i_picture_seen_ = true;
     group_.push_back(unit);
+}
+
+/// The first group waits for the pictures after it while neither it nor the lead-in has a time to count back from,
+/// up to the next I picture or half a second of pictures, so that its I picture need not go without a time.
+bool demux_mp2_CEventConsumerVideo::IsFirstGroupUntimed(const au_struct& next) const {
+    if (next.has(AU_I_PICTURE) || group_.size() >= GetLeadInLimit()) return false;
+    for (const UnitQueue* queue : {&lead_in_, &group_})
+        for (const au_struct& unit : *queue)
+            if (kPts.is_stated(unit) || kTimecode.is_stated(unit)) return false;
+    return true;
 }
 
 /// Half a second of pictures.

@@ -17,7 +17,8 @@ enum class PictureOrder : uint8_t {
 };
 
 /// The base of the video consumers. It holds back an I or P picture and the B pictures behind it until the next such
-/// group begins, so that missing times can be filled in in the order of presentation.
+/// group begins, so that missing times can be filled in in the order of presentation. The first group, while it has
+/// no time, also holds the groups after it until one has.
 class demux_mp2_CEventConsumerVideo : public demux_mp2_CEventConsumerBase {
 public:
     void Flush(int64_t end) override;
@@ -61,6 +62,7 @@ private:
     static const TimeField kTimecode;
 
     void Enqueue(const au_struct& unit);
+    bool IsFirstGroupUntimed(const au_struct& next) const;
     size_t GetLeadInLimit() const;
     void FlushReorderQueue(UnitQueue& queue);
     const std::vector<size_t>& GetPresentationOrder(const UnitQueue& queue);

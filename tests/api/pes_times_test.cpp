@@ -182,6 +182,7 @@ TEST(PesTimes, HoldAcrossABPyramid) {
     const Case cases[] = {
         {"stamped throughout", {}},
         {"cut before a picture whose next is shown two frames later", {.cut = 3}},
+        {"stamped on every third packet from the second", {.stamp_every = 3, .first_stamp = 1}},
         // A clock of 1 ms, which the VUI gives as a rate of 1,000 frames a second.
         {"with a VUI rate that the stamps refute", {.sps = {.time_scale = 2000, .fixed_frame_rate = false}}},
     };
@@ -196,6 +197,29 @@ TEST(PesTimes, HoldAcrossABPyramid) {
         ASSERT_EQ(demuxer.open(file), 0);
         EXPECT_EQ(int64_t{demuxer.format(0).format_block->video.frame_period}, 400'000);
         EXPECT_EQ(int64_t{demuxer.format(0).duration}, static_cast<int64_t>(times.size() - lead_in) * Pyramid::kPeriod);
+    }
+}
+
+TEST(PesTimes, TimeSeeksIntoAnUnstampedFirstGroupResumeAtItsIdrPicture) {
+    for (const Pyramid& pyramid : {Pyramid{.first_stamp = 1}, Pyramid{.stamp_every = 3, .first_stamp = 1}}) {
+        std::vector<int64_t> times;
+        MemoryFile file(pyramid.data(times));
+        Demuxer demuxer;
+        demuxer.settings.skip_index = 1;
+        ASSERT_EQ(demuxer.open(file), 0);
+        EXPECT_EQ(int64_t{demuxer.format(0).first_pts}, kFirstTime);
+        const int32_t parser = demuxer.new_parser();
+        Output output;
+        ASSERT_EQ(demuxer.add(parser, output, {}), 0);
+        for (int64_t shown = 0; shown < 8; ++shown) {
+            mp2dmux_seek_settings seek{.parser = parser, .target_time = kFirstTime + shown * Pyramid::kPeriod + 1};
+            ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0) << shown;
+            output.units.clear();
+            while (mp2DemuxPush(demuxer.instance(), parser) > 0) {
+            }
+            EXPECT_EQ(times_of(output.units), times) << shown;
+        }
+        EXPECT_EQ(demuxer.host.errors, std::vector<std::string>{});
     }
 }
 
