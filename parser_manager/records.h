@@ -87,6 +87,8 @@ struct au_struct {
     uint32_t header_offset = 0;
 
     int64_t pts = common::kNoTime;
+    /// `pts` is the time stamp of a PES packet that the unit begins in, not a time that follows from earlier units.
+    bool has_pes_pts = false;
     PacketClock pcr;
     /// The time that the video itself states or implies, in ticks.
     int64_t timecode = common::kNoTime;

@@ -4,11 +4,15 @@ namespace parser_manager {
 
 void SideLists::PopTimestamps(au_struct& unit) {
     unit.pts = common::kNoTime;
+    unit.has_pes_pts = false;
     unit.pcr = {};
     for (; !timestamps_.empty() && timestamps_.front().stream_pos <= unit.stream_pos + unit.header_offset;
          timestamps_.pop_front()) {
         const timestamp_entry_struct& entry = timestamps_.front();
-        if (common::is_time(entry.pts)) unit.pts = entry.pts;
+        if (common::is_time(entry.pts)) {
+            unit.pts = entry.pts;
+            unit.has_pes_pts = true;
+        }
         if (unit.pcr.ticks < 0 && entry.pcr.ticks >= 0) unit.pcr = entry.pcr;
     }
 }

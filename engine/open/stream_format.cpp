@@ -65,11 +65,12 @@ double rate_by_picture_headers(const stream_struct& stream, const UnitQueue& uni
     return step > 0 ? stream.format.time_increment_resolution / static_cast<double>(step) : 0;
 }
 
-/// The units' time stamps in the order of presentation, each once.
+/// The units' PES time stamps in the order of presentation, each once. The times that a consumer gives the units
+/// between them follow from the rate in question.
 std::vector<int64_t> presentation_times(const UnitQueue& units) {
     std::vector<int64_t> times;
     for (const au_struct& unit : units)
-        if (common::is_time(unit.pts)) times.push_back(unit.pts);
+        if (unit.has_pes_pts) times.push_back(unit.pts);
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     return times;

@@ -185,6 +185,8 @@ TEST(PesTimes, HoldAcrossABPyramid) {
         {"stamped on every third packet from the second", {.stamp_every = 3, .first_stamp = 1}},
         // A clock of 1 ms, which the VUI gives as a rate of 1,000 frames a second.
         {"with a VUI rate that the stamps refute", {.sps = {.time_scale = 2000, .fixed_frame_rate = false}}},
+        {"with a VUI rate that every third stamp refutes",
+         {.sps = {.time_scale = 2000, .fixed_frame_rate = false}, .stamp_every = 3, .first_stamp = 1}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
