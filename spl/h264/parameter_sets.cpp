@@ -68,30 +68,47 @@ void HrdParameters::ParseHrd(BitstreamReader& reader) {
     time_offset_length = reader.ReadBits(5);
 }
 
-void VuiParameters::ParseVui(BitstreamReader& reader) {
-    VuiHead::Read(reader);
+bool VuiParameters::ParseVui(BitstreamReader& reader, SPL_NAL::RbspEnd end) {
+    using Group = void (VuiParameters::*)(BitstreamReader&);
+    static constexpr std::array<Group, 10> kGroups = {
+        &VuiParameters::ReadAspectRatio,     &VuiParameters::ReadOverscan,   &VuiParameters::ReadVideoSignalType,
+        &VuiParameters::ReadChromaLocation,  &VuiParameters::ReadTimingInfo, &VuiParameters::ReadNalHrd,
+        &VuiParameters::ReadVclHrd,          &VuiParameters::ReadLowDelay,   &VuiParameters::ReadPicStruct,
+        &VuiParameters::ReadRestrictionFlag,
+    };
+    for (const Group read : kGroups) {
+        VuiParameters read_so_far = *this;
+        BitstreamReader ahead = reader;
+        (read_so_far.*read)(ahead);
+        if (ahead.RanOut() || (ahead.IsOk() && ahead.BitPosition() > end.data_bits)) return end.is_final;
+        *this = read_so_far;
+        reader = ahead;
+    }
+    return true;
+}
+
+void VuiParameters::ReadTimingInfo(BitstreamReader& reader) {
     timing_info_present_flag = reader.ReadFlag();
     if (timing_info_present_flag) {
         num_units_in_tick = reader.ReadBits(32);
         time_scale = reader.ReadBits(32);
         fixed_frame_rate_flag = reader.ReadFlag();
     }
-    nal_hrd.ParseHrd(reader);
-    vcl_hrd.ParseHrd(reader);
+}
+
+void VuiParameters::ReadLowDelay(BitstreamReader& reader) {
     if (nal_hrd.present || vcl_hrd.present) low_delay_hrd_flag = reader.ReadFlag();
-    pic_struct_present_flag = reader.ReadFlag();
-    bitstream_restriction_flag = reader.ReadFlag();
 }
 
 // The bitstream restriction is left unread: some encoders cut it short, and their streams decode all the same.
 bool H264HdrSeqParSet::Parse(common::Bytes unit) {
     BitstreamReader reader = ReadNalHeader(unit);
     reader.Require(nal_unit_type == NalType::sps);
-    ReadData(reader);
-    return Conclude(reader);
+    const bool is_complete = ReadData(reader, SPL_NAL::RbspEndOf(unit));
+    return reader.IsOk() && !is_complete ? Wait() : Conclude(reader);
 }
 
-void H264HdrSeqParSet::ReadData(BitstreamReader& reader) {
+bool H264HdrSeqParSet::ReadData(BitstreamReader& reader, SPL_NAL::RbspEnd end) {
     constexpr uint32_t kMaxLog2FrameNumMinus4 = 12;
 
     profile_idc = static_cast<Profile>(reader.ReadBits(8));
@@ -105,7 +122,7 @@ void H264HdrSeqParSet::ReadData(BitstreamReader& reader) {
     max_num_ref_frames = reader.ReadUE();
     reader.SkipBits(1);  // gaps_in_frame_num_value_allowed_flag
     ReadFrameSize(reader);
-    if (reader.ReadFlag()) vui.ParseVui(reader);
+    return !reader.ReadFlag() || vui.ParseVui(reader, end);
 }
 
 void H264HdrSeqParSet::ReadSampleFormat(BitstreamReader& reader) {
@@ -155,7 +172,10 @@ void H264HdrSeqParSet::ReadFrameSize(BitstreamReader& reader) {
 bool H264HdrSubSetSeqParSet::Parse(common::Bytes unit) {
     BitstreamReader reader = ReadNalHeader(unit);
     reader.Require(nal_unit_type == NalType::subset_sps);
-    ReadData(reader);
+    // The extension follows the VUI, so that a VUI which the RBSP cuts short leaves the set incomplete.
+    SPL_NAL::RbspEnd end = SPL_NAL::RbspEndOf(unit);
+    end.is_final = false;
+    if (!ReadData(reader, end) && reader.IsOk()) return Wait();
     if (common::is_one_of(profile_idc, Profile::multiview_high, Profile::stereo_high)) {
         if (vui.bitstream_restriction_flag) SkipBitstreamRestriction(reader);
         reader.Require(reader.ReadFlag());  // bit_equal_to_one

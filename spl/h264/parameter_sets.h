@@ -54,7 +54,10 @@ struct HrdParameters {
 
 /// vui_parameters (E.1.1), up to bitstream_restriction_flag.
 struct VuiParameters : SPL_NAL::VuiHead {
-    void ParseVui(SPL::BitstreamReader& reader);
+    /// Some encoders end the RBSP inside the VUI, and decoders take such a set all the same. A group of fields that the
+    /// RBSP does not hold whole then keeps its default, as do the groups after it, and the reader stands where that
+    /// group begins. False when the group may yet be completed by more of the unit.
+    bool ParseVui(SPL::BitstreamReader& reader, SPL_NAL::RbspEnd end);
     /// Ticks of the stream's clock a second, of which a frame lasts two; 0 when not stated.
     double GetTickRate() const { return num_units_in_tick != 0 ? 1.0 * time_scale / num_units_in_tick : 0; }
     /// 0 when not stated, or beyond any rate of pictures.
@@ -72,6 +75,14 @@ struct VuiParameters : SPL_NAL::VuiHead {
     bool low_delay_hrd_flag = false;
     bool pic_struct_present_flag = false;
     bool bitstream_restriction_flag = false;
+
+private:
+    void ReadTimingInfo(SPL::BitstreamReader& reader);
+    void ReadNalHrd(SPL::BitstreamReader& reader) { nal_hrd.ParseHrd(reader); }
+    void ReadVclHrd(SPL::BitstreamReader& reader) { vcl_hrd.ParseHrd(reader); }
+    void ReadLowDelay(SPL::BitstreamReader& reader);
+    void ReadPicStruct(SPL::BitstreamReader& reader) { pic_struct_present_flag = reader.ReadFlag(); }
+    void ReadRestrictionFlag(SPL::BitstreamReader& reader) { bitstream_restriction_flag = reader.ReadFlag(); }
 };
 
 struct H264HdrSeqParSet : H264HdrNU {
@@ -112,8 +123,8 @@ struct H264HdrSeqParSet : H264HdrNU {
     VuiParameters vui;
 
 protected:
-    /// seq_parameter_set_data.
-    void ReadData(SPL::BitstreamReader& reader);
+    /// seq_parameter_set_data. False while more of the unit is needed to tell where the VUI ends.
+    bool ReadData(SPL::BitstreamReader& reader, SPL_NAL::RbspEnd end);
 
 private:
     void ReadSampleFormat(SPL::BitstreamReader& reader);

@@ -20,6 +20,18 @@ constexpr bool HasNalHeader(common::Bytes unit) {
 /// Empty while the header has not arrived.
 common::Bytes NalUnitOf(common::Bytes unit);
 
+/// Where the data of a NAL unit ends, as far as its bytes tell.
+struct RbspEnd {
+    /// The bits before its last bit that is set, as BitstreamReader::BitPosition counts them.
+    uint64_t data_bits = 0;
+    /// The next start code has been seen, so that the bit is rbsp_stop_one_bit (ITU-T H.264 7.3.2.11). Until then it
+    /// may be one of the data.
+    bool is_final = false;
+};
+
+/// Of a unit that the scanner found.
+RbspEnd RbspEndOf(common::Bytes unit);
+
 /// Reads a NAL unit's bytes in place, without their emulation prevention.
 inline SPL::BitstreamReader RbspReaderOf(common::Bytes nal_unit) {
     return SPL::BitstreamReader(nal_unit, SPL::BitstreamReader::Escaping::nal_unit);

@@ -3,6 +3,13 @@
 namespace SPL_NAL {
 
 void VuiHead::Read(SPL::BitstreamReader& reader) {
+    ReadAspectRatio(reader);
+    ReadOverscan(reader);
+    ReadVideoSignalType(reader);
+    ReadChromaLocation(reader);
+}
+
+void VuiHead::ReadAspectRatio(SPL::BitstreamReader& reader) {
     aspect_ratio_info_present_flag = reader.ReadFlag();
     if (aspect_ratio_info_present_flag) {
         aspect_ratio_idc = reader.ReadBits(8);
@@ -11,8 +18,14 @@ void VuiHead::Read(SPL::BitstreamReader& reader) {
             sar_height = reader.ReadBits(16);
         }
     }
+}
+
+void VuiHead::ReadOverscan(SPL::BitstreamReader& reader) {
     overscan_info_present_flag = reader.ReadFlag();
     if (overscan_info_present_flag) overscan_appropriate_flag = reader.ReadFlag();
+}
+
+void VuiHead::ReadVideoSignalType(SPL::BitstreamReader& reader) {
     video_signal_type_present_flag = reader.ReadFlag();
     if (video_signal_type_present_flag) {
         video_format = reader.ReadBits(3);
@@ -24,6 +37,9 @@ void VuiHead::Read(SPL::BitstreamReader& reader) {
             matrix_coefficients = reader.ReadBits(8);
         }
     }
+}
+
+void VuiHead::ReadChromaLocation(SPL::BitstreamReader& reader) {
     chroma_loc_info_present_flag = reader.ReadFlag();
     if (chroma_loc_info_present_flag) {
         chroma_sample_loc_type_top_field = reader.ReadUE();

@@ -10,6 +10,11 @@ struct VuiHead {
     static constexpr uint32_t kUnspecifiedColour = 2;
 
     void Read(SPL::BitstreamReader& reader);
+    // The groups of fields that Read reads, in their order.
+    void ReadAspectRatio(SPL::BitstreamReader& reader);
+    void ReadOverscan(SPL::BitstreamReader& reader);
+    void ReadVideoSignalType(SPL::BitstreamReader& reader);
+    void ReadChromaLocation(SPL::BitstreamReader& reader);
 
     bool aspect_ratio_info_present_flag = false;
     uint32_t aspect_ratio_idc = 0;

@@ -29,9 +29,11 @@ public:
         for (size_t at = common::find_start_code_prefix(bytes); at < bytes.size();) {
             const Bytes rest = bytes.subspan(at + common::kStartCodePrefixSize);
             const size_t size = common::find_start_code_prefix(rest);
-            const Bytes unit = bytes.subspan(at, common::kStartCodePrefixSize + size);
+            // With the next start code, when it has come, which tells that the unit is whole.
+            const bool is_whole = size != rest.size();
+            const Bytes unit = bytes.subspan(at, common::kStartCodePrefixSize * (is_whole ? 2 : 1) + size);
             std::optional<ScanResult> taken = take_nal_unit(unit);
-            if (!taken && size == rest.size()) return {at};
+            if (!taken && !is_whole) return {at};
             ScanResult result = taken.value_or(ScanResult{});
             result.consumed = at + common::kStartCodePrefixSize;
             if (result.picture || result.is_finished) return result;

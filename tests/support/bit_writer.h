@@ -71,6 +71,14 @@ public:
     BitWriter& align() { return bits(static_cast<unsigned>((8 - size_ % 8) % 8), 0); }
     BitWriter& rbsp_trailing_bits() { return flag(true).align(); }
 
+    /// Keeps the first `count` bits.
+    BitWriter& truncate(size_t count) {
+        data_.resize((count + 7) / 8);
+        if (count % 8 != 0) data_.back() &= static_cast<uint8_t>(0xFF00 >> count % 8);
+        size_ = count;
+        return *this;
+    }
+
     size_t bit_count() const { return size_; }
     Data data() const { return data_; }
 

@@ -43,6 +43,8 @@ struct Sps {
     bool pic_struct = false;
     /// Other than 0 for a subset SPS.
     uint32_t views = 0;
+    /// Where the RBSP ends, that many bits into the VUI, as some encoders end it.
+    std::optional<size_t> vui_bits;
 
     Data data() const {
         BitWriter out;
@@ -55,7 +57,8 @@ struct Sps {
         order(out.ue(log2_max_frame_num_minus4));
         out.ue(2).flag(false).ue(width_in_mbs - 1).ue(14).flag(frames_only).bits(frames_only ? 0 : 1, 0).flag(true);
         out.flag(true).ue(crop[0]).ue(crop[1]).ue(crop[2]).ue(crop[3]);
-        out.flag(true).flag(true).u8(aspect_ratio_idc).bits(3, 0);
+        const size_t vui_start = out.flag(true).bit_count();
+        out.flag(true).u8(aspect_ratio_idc).bits(3, 0);
         out.flag(true).u32(num_units_in_tick).u32(time_scale).flag(fixed_frame_rate);
         for (const bool present : {nal_hrd, vcl_hrd}) {
             out.flag(present);
@@ -64,6 +67,7 @@ struct Sps {
         out.bits(nal_hrd || vcl_hrd ? 1 : 0, 0).flag(pic_struct);
         out.flag(true).flag(true).ue(0).ue(0).ue(9).ue(9).ue(2).ue(4);
         if (views != 0) out.flag(true).ue(views - 1);
+        if (vui_bits) out.truncate(vui_start + *vui_bits);
         return nal(views != 0 ? 0x6F : 0x67, out);
     }
 };

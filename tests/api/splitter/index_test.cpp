@@ -123,5 +123,12 @@ TEST(SplitterIndex, CountsPictureOrderInAllThreeWays) {
     expect_index(27, clip([](BitWriter& out) { out.ue(2); }), "0:I0/7 1:I2/0 2:I3/0 3:I30/0 4:I32/0 ");
 }
 
+TEST(SplitterIndex, DescribesThePicturesAfterAnSpsWhoseVuiEndsEarly) {
+    using namespace h264;
+    for (const size_t vui_bits : {0U, 40U})
+        expect_index(27, {join({Sps{.vui_bits = vui_bits}.data(), Pps{}.data(), idr_slice()}), p_slice(1)},
+                     "0:I0/7 1:P2/0 ");
+}
+
 }  // namespace
 }  // namespace test::splitter

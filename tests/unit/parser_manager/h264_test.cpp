@@ -237,6 +237,19 @@ TEST(H264Format, DescribesAnIntraStreamOfHalfHeight) {
     EXPECT_TRUE(format.constant_bit_rate);
 }
 
+TEST(H264Format, ComesFromAnSpsWhoseVuiEndsEarly) {
+    const init_struct whole = format_of({Sps{.aspect_ratio_idc = 14}.data(), Pps{}.data(), idr_slice()});
+    // After the aspect ratio, and inside the timing information.
+    for (const size_t vui_bits : {9U, 40U}) {
+        const Data sps = Sps{.aspect_ratio_idc = 14, .vui_bits = vui_bits}.data();
+        expect_units(one_view(), {{{sps, Pps{}.data(), idr_slice()}, kKeyFrame}, {{p_slice(1)}}});
+        const init_struct format = format_of({sps, Pps{}.data(), idr_slice()});
+        EXPECT_EQ(format.format, FormatCode::h264);
+        EXPECT_EQ(std::tuple(format.width, format.height, format.aspect_x, format.aspect_y),
+                  std::tuple(whole.width, whole.height, whole.aspect_x, whole.aspect_y));
+    }
+}
+
 TEST(H264Format, OfSeveralViewsWaitsForTheSecond) {
     ManagerFeed feed(all_views());
     feed.put(join({Sps{}.data(), Pps{}.data(), idr_slice()}));

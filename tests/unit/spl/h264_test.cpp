@@ -51,6 +51,21 @@ TEST(H264Headers, ACutSetIsNotCompletedByTheNextStartCode) {
             EXPECT_TRUE(parse<H264HdrSubSetSeqParSet>(join({{whole.begin(), end}, next})).NeedMoreData());
 }
 
+TEST(H264Headers, AnSpsWhoseVuiEndsEarlyKeepsTheGroupsOfFieldsThatItHolds) {
+    // The groups end 9 (aspect ratio), 10, 11, 12, 78 (timing), 79, 80, 81 and 82 bits into the VUI.
+    for (size_t vui_bits = 0; vui_bits < 82; ++vui_bits) {
+        SCOPED_TRACE(vui_bits);
+        const Data unit = Sps{.aspect_ratio_idc = 14, .vui_bits = vui_bits}.data();
+        EXPECT_TRUE(parse<H264HdrSeqParSet>(unit).NeedMoreData());
+        const auto sps = parse<H264HdrSeqParSet>(join({unit, start_code(0x68)}));
+        ASSERT_TRUE(sps.IsValid());
+        EXPECT_EQ(sps.pic_width_in_mbs_minus1, 19U);
+        EXPECT_EQ(sps.vui.aspect_ratio_idc, vui_bits >= 9 ? 14U : 0U);
+        EXPECT_EQ(std::tuple(sps.vui.timing_info_present_flag, sps.vui.time_scale),
+                  vui_bits >= 78 ? std::tuple(true, 50U) : std::tuple(false, 0U));
+    }
+}
+
 TEST(H264Headers, PpsIsReadPastEverySliceGroupMap) {
     for (const Fields& map : std::vector<Fields>{[](BitWriter& out) { out.ue(2).ue(0).ue(5).ue(6).ue(7); },
                                                  [](BitWriter& out) { out.ue(2).ue(1); },
