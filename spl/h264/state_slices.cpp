@@ -62,7 +62,11 @@ void H264StateSlices::ForgetReferences(const H264HdrSlice& slice) {
 
 // 8.2.1.1
 uint32_t H264StateSlices::CountByLsb(const H264HdrSlice& slice) {
-    if (slice.IsIdr()) prev_pic_order_cnt_msb_ = prev_pic_order_cnt_lsb_ = 0;
+    if (slice.IsIdr()) {
+        prev_pic_order_cnt_msb_ = prev_pic_order_cnt_lsb_ = 0;
+    } else if (start_ == Start::first_picture && !previous_.IsValid()) {
+        prev_pic_order_cnt_lsb_ = slice.pic_order_cnt_lsb;
+    }
     const uint32_t max_lsb = uint32_t{16} << slice.sps->log2_max_pic_order_cnt_lsb_minus4;
     const uint32_t lsb = slice.pic_order_cnt_lsb;
     const uint32_t msb = SPL_NAL::PicOrderCntMsbOf(lsb, max_lsb, prev_pic_order_cnt_lsb_, prev_pic_order_cnt_msb_);

@@ -8,8 +8,18 @@ namespace SPL_H264 {
 /// they are shown (8.2.1).
 class H264StateSlices {
 public:
+    /// What the picture order count of type 0 counts from before the first picture.
+    enum class Start : uint8_t {
+        /// 0, as 8.2.1.1 has it for a stream that begins with an IDR picture.
+        standard,
+        /// A recording may begin at any picture, and has nothing before its first to count from: unless that is an
+        /// IDR picture, its own pic_order_cnt_lsb stands for that of the picture before it.
+        first_picture,
+    };
+
+    explicit H264StateSlices(Start start = Start::standard) : start_(start) {}
     void UpdateAccessUnit(const H264HdrSlice& slice);
-    void Reset() { *this = {}; }
+    void Reset() { *this = H264StateSlices(start_); }
 
     /// The last slice began a frame, or a field that does not complete a pair.
     bool IsNewPicture() const { return is_new_frame_; }
@@ -31,6 +41,7 @@ private:
     /// Of the picture before, which counts as 0 once it has memory_management_control_operation 5 (8.2.1).
     uint32_t PreviousFrameNum() const { return previous_.has_mmco5 ? 0 : previous_.frame_num; }
 
+    Start start_;
     H264HdrSlice previous_;
     bool is_new_frame_ = true;
     bool is_new_picture_ = true;

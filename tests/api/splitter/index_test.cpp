@@ -108,7 +108,7 @@ TEST(SplitterIndex, CountsPictureOrderInAllThreeWays) {
     expect_index(27,
                  {start(Sps{}.order, intra(1, 12)), intra(1, 12).data(), intra(2, 2).data(),
                   Slice{.frame_num = 3, .order_lsb = 4, .references = reset}.data(), intra(1, 14, false).data()},
-                 "0:I-4/3 2:I2/0 3:P4/0 4:I-2/0 ");
+                 "0:I12/3 2:I18/0 3:P20/0 4:I-2/0 ");
 
     const Slice idr{.type = kI, .idr = true, .order_lsb = std::nullopt};
     const std::vector<Data> rest = {intra(1, {}).data(), intra(2, {}, false).data(), intra(15, {}).data(),
@@ -121,6 +121,18 @@ TEST(SplitterIndex, CountsPictureOrderInAllThreeWays) {
     expect_index(27, clip([](BitWriter& out) { out.ue(1).flag(true).se(-1).se(0).ue(2).se(4).se(6); }),
                  "0:I0/7 1:I4/0 2:I3/0 3:I74/0 4:I80/0 ");
     expect_index(27, clip([](BitWriter& out) { out.ue(2); }), "0:I0/7 1:I2/0 2:I3/0 3:I30/0 4:I32/0 ");
+}
+
+TEST(SplitterIndex, CountsARecordingThatBeginsAfterAnIdrPictureFromItsFirstPicture) {
+    using namespace h264;
+    const auto picture = [](SliceType type, uint32_t frame_num, uint32_t order_lsb, bool reference = true) {
+        return Slice{.type = type, .frame_num = frame_num, .order_lsb = order_lsb, .reference = reference}.data();
+    };
+    // The lsb of the first picture is at least half of MaxPicOrderCntLsb; after the IDR picture the standard holds.
+    expect_index(27,
+                 {join({Sps{}.data(), Pps{}.data(), picture(kP, 1, 12)}), picture(kP, 2, 0), picture(kB, 3, 14, false),
+                  idr_slice(), picture(kP, 1, 12)},
+                 "0:P12/3 1:P16/0 2:B14/0 3:I0/6 4:P-4/0 ");
 }
 
 TEST(SplitterIndex, DescribesThePicturesAfterAnSpsWhoseVuiEndsEarly) {

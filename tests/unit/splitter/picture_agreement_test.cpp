@@ -1,5 +1,6 @@
 // Both families must describe the pictures of an H.264 stream alike: the splitter's index for the first picture of
 // each PES, mp2Demux's parser for the unit that begins in that PES.
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -105,10 +106,19 @@ std::string disagreement(Data input) {
             if (stream_info.stream_type != kH264StreamType) continue;
             const std::vector<index_entry_struct> entries = index_of(rig, program, stream);
             const std::vector<Pes> packets = pes_of(rig, program, stream, entries);
-            const std::vector<std::optional<Description>> units = parse(packets);
+            std::vector<std::optional<Description>> units = parse(packets);
             size_t pictures = 0;
+            // The index counts a recording that begins after an IDR picture from its first picture, mp2Demux from 0
+            // as the standard does: until the first IDR picture their orders may differ by MaxPicOrderCntLsb.
+            uint16_t shift = 0;
             for (size_t number = 0; number < entries.size(); ++number) {
                 const Description indexed = description_of(entries[number]);
+                if (indexed.is_idr) shift = 0;
+                if (pictures == 0 && units[number] && !indexed.is_idr) {
+                    const auto difference = static_cast<uint16_t>(indexed.order - units[number]->order);
+                    shift = difference >= 16 && std::has_single_bit(difference) ? difference : 0;
+                }
+                if (units[number]) units[number]->order += shift;
                 pictures += indexed.type != 0;
                 if (units[number] ? *units[number] == indexed : indexed.type == 0) continue;
                 said << "PID " << stream_info.pid << ", PES " << number << ": indexed " << indexed << ", parsed ";
@@ -151,6 +161,22 @@ TEST(PictureAgreement, OfFieldsFramesAndPyramids) {
         au({picture(kB, 5, 10, kFrame, false)}),
         au({picture(kB, 5, 14, kFrame, false)}),
     };
+    TsWriter ts = transport({{kH264StreamType, kVideoPid}});
+    for (int64_t number = 0; const Data& payload : payloads)
+        ts.unit(kVideoPid, pes(0xE0, payload, {.pts = 3000 * number++}));
+    EXPECT_EQ(disagreement(ts.data()), "");
+}
+
+TEST(PictureAgreement, OfARecordingThatBeginsAfterAnIdrPicture) {
+    using namespace h264;
+    const auto picture = [](SliceType type, uint32_t frame_num, uint32_t order_lsb, bool reference = true) {
+        return join(
+            {delimiter(),
+             Slice{.type = type, .frame_num = frame_num, .order_lsb = order_lsb, .reference = reference}.data()});
+    };
+    const std::vector<Data> payloads = {join({Sps{}.data(), Pps{}.data(), picture(kP, 1, 12)}), picture(kP, 2, 0),
+                                        picture(kB, 3, 14, false), join({delimiter(), idr_slice()}),
+                                        picture(kP, 1, 12)};
     TsWriter ts = transport({{kH264StreamType, kVideoPid}});
     for (int64_t number = 0; const Data& payload : payloads)
         ts.unit(kVideoPid, pes(0xE0, payload, {.pts = 3000 * number++}));
