@@ -5,6 +5,7 @@
 #include "tests/support/aac_writer.h"
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
+#include "tests/support/h264_writer.h"
 #include "tests/support/ts_writer.h"
 
 namespace test {
@@ -66,14 +67,18 @@ Data clip(const char* name = "mpeg2_mp2.ts") {
     return read_file(data_path(name));
 }
 
-std::string file_listings(const char* name = "mpeg2_mp2.ts") {
-    Demuxer demuxer;
-    demuxer.settings.skip_index = 1;
-    EXPECT_EQ(demuxer.open(data_path(name)), 0);
+std::string listings_of(Demuxer& demuxer) {
     std::string text;
     for (int32_t index = 0; index < static_cast<int32_t>(demuxer.program_info().stream_count); ++index)
         text += listing(demuxer.read({.stream_index = index})) + '\n';
     return text;
+}
+
+std::string file_listings(const char* name = "mpeg2_mp2.ts") {
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    EXPECT_EQ(demuxer.open(data_path(name)), 0);
+    return listings_of(demuxer);
 }
 
 TEST(Streaming, PiecesAndWindowsOfAnySizeGiveTheUnitsOfTheFile) {
@@ -115,6 +120,38 @@ TEST(Streaming, AdtsWhosePayloadsDoNotParseGivesEveryFrameInPiecesOfAnySize) {
         feed.announce_rest(piece_size);
         EXPECT_EQ(feed.done(), 0);
         EXPECT_EQ(feed.listings(), listing(units) + '\n');
+    }
+}
+
+TEST(Streaming, AnSpsWhoseVuiEndsEarlyGivesTheUnitsOfTheFile) {
+    using namespace h264;
+    constexpr uint16_t kVideoPid = 0x100;
+    constexpr int64_t kFrameTicks = 3600;
+    TsWriter ts;
+    ts.program({{27, kVideoPid}});
+    for (uint32_t frame = 0; frame < 12; ++frame) {
+        const uint32_t frame_num = frame % 4;
+        const Data picture =
+            frame_num == 0 ? join({Sps{.vui_bits = 40}.data(), Pps{}.data(), idr_slice()}) : p_slice(frame_num);
+        ts.unit(kVideoPid, pes(0xE0, join({delimiter(), picture}), {.pts = kFrameTicks * frame}),
+                {.pcr = 300 * kFrameTicks * frame});
+    }
+    MemoryFile file(ts.data());
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    ASSERT_EQ(demuxer.open(file), 0);
+    ASSERT_EQ(demuxer.format(0).format_code, KV_FORMAT_H264);
+    const std::string expected = listings_of(demuxer);
+    EXPECT_EQ(std::ranges::count(expected, '\n'), 12 + 1);
+
+    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece_size);
+        Feed feed(ts.data());
+        ASSERT_TRUE(feed.detect(piece_size));
+        feed.add_outputs();
+        feed.announce_rest(piece_size);
+        EXPECT_EQ(feed.done(), 0);
+        EXPECT_EQ(feed.listings(), expected);
     }
 }
 
