@@ -64,7 +64,7 @@ void H264StateSlices::ForgetReferences(const H264HdrSlice& slice) {
 uint32_t H264StateSlices::CountByLsb(const H264HdrSlice& slice) {
     if (slice.IsIdr()) {
         prev_pic_order_cnt_msb_ = prev_pic_order_cnt_lsb_ = 0;
-    } else if (start_ == Start::first_picture && !previous_.IsValid()) {
+    } else if (rules_ == Rules::recording && !previous_.IsValid()) {
         prev_pic_order_cnt_lsb_ = slice.pic_order_cnt_lsb;
     }
     const uint32_t max_lsb = uint32_t{16} << slice.sps->log2_max_pic_order_cnt_lsb_minus4;
@@ -88,7 +88,9 @@ uint32_t H264StateSlices::CountByCycle(const H264HdrSlice& slice) const {
     uint32_t abs_frame_num = cycle != 0 ? frame_num_offset_ + slice.frame_num : 0;
     if (slice.nal_ref_idc == 0 && abs_frame_num > 0) --abs_frame_num;
 
-    auto count = static_cast<uint32_t>(slice.delta_pic_order_cnt[0]);
+    const bool is_recorded_idr = rules_ == Rules::recording && slice.IsIdr();
+    if (is_recorded_idr && slice.frame_num != 0) return static_cast<uint32_t>(pic_order_cnt_);
+    auto count = is_recorded_idr ? 0 : static_cast<uint32_t>(slice.delta_pic_order_cnt[0]);
     if (abs_frame_num > 0)
         count += abs_frame_num / cycle * sum_of_offsets(cycle) + sum_of_offsets(abs_frame_num % cycle);
     if (slice.nal_ref_idc == 0) count += static_cast<uint32_t>(sps.offset_for_non_ref_pic);

@@ -8,18 +8,19 @@ namespace SPL_H264 {
 /// they are shown (8.2.1).
 class H264StateSlices {
 public:
-    /// What the picture order count of type 0 counts from before the first picture.
-    enum class Start : uint8_t {
-        /// 0, as 8.2.1.1 has it for a stream that begins with an IDR picture.
+    /// How the counts are taken where a stream leaves them in doubt.
+    enum class Rules : uint8_t {
+        /// As 8.2.1 has them, for a stream that begins with an IDR picture.
         standard,
         /// A recording may begin at any picture, and has nothing before its first to count from: unless that is an
-        /// IDR picture, its own pic_order_cnt_lsb stands for that of the picture before it.
-        first_picture,
+        /// IDR picture, its own pic_order_cnt_lsb stands for that of the picture before it. An IDR picture of type 1
+        /// counts from 0 whatever its delta_pic_order_cnt[0], and one whose frame_num is not 0 keeps the count before.
+        recording,
     };
 
-    explicit H264StateSlices(Start start = Start::standard) : start_(start) {}
+    explicit H264StateSlices(Rules rules = Rules::standard) : rules_(rules) {}
     void UpdateAccessUnit(const H264HdrSlice& slice);
-    void Reset() { *this = H264StateSlices(start_); }
+    void Reset() { *this = H264StateSlices(rules_); }
 
     /// The last slice began a frame, or a field that does not complete a pair.
     bool IsNewPicture() const { return is_new_frame_; }
@@ -41,7 +42,7 @@ private:
     /// Of the picture before, which counts as 0 once it has memory_management_control_operation 5 (8.2.1).
     uint32_t PreviousFrameNum() const { return previous_.has_mmco5 ? 0 : previous_.frame_num; }
 
-    Start start_;
+    Rules rules_;
     H264HdrSlice previous_;
     bool is_new_frame_ = true;
     bool is_new_picture_ = true;

@@ -86,7 +86,7 @@ private:
 
     SPL_H264::ParameterSets sets_;
     H264HdrSlice slice_;
-    SPL_H264::H264StateSlices slices_{SPL_H264::H264StateSlices::Start::first_picture};
+    SPL_H264::H264StateSlices slices_{SPL_H264::H264StateSlices::Rules::recording};
     /// Since the last frame or first field.
     bool follows_sps_ = false;
     /// A parameter set or a delimiter has come since the last slice; the next slice then begins a picture.

@@ -110,6 +110,8 @@ struct Slice {
     bool colour_plane = false;
     /// In place of the least that can stand between the order count and slice_qp_delta.
     Fields references{};
+    /// delta_pic_order_cnt[0], for type 1 without delta_pic_order_always_zero_flag.
+    std::optional<int32_t> order_delta{};
 
     Data data() const {
         BitWriter out;
@@ -119,6 +121,7 @@ struct Slice {
         if (structure >= kTop) out.flag(structure == kBottom);
         if (idr) out.ue(0);
         if (order_lsb) out.bits(4, *order_lsb);
+        if (order_delta) out.se(*order_delta);
         if (references) {
             references(out);
         } else {

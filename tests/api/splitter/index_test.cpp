@@ -133,6 +133,17 @@ TEST(SplitterIndex, CountsARecordingThatBeginsAfterAnIdrPictureFromItsFirstPictu
                  {join({Sps{}.data(), Pps{}.data(), picture(kP, 1, 12)}), picture(kP, 2, 0), picture(kB, 3, 14, false),
                   idr_slice(), picture(kP, 1, 12)},
                  "0:P12/3 1:P16/0 2:B14/0 3:I0/6 4:P-4/0 ");
+
+    // Type 1 with deltas: an IDR picture counts from 0, and one whose frame_num is not 0 keeps the count before.
+    const Fields by_cycle = [](BitWriter& out) { out.ue(1).flag(false).se(-1).se(0).ue(2).se(4).se(6); };
+    const auto counted = [](bool idr, uint32_t frame_num, int32_t delta) {
+        return Slice{.type = idr ? kI : kP, .idr = idr, .frame_num = frame_num, .order_lsb = {}, .order_delta = delta}
+            .data();
+    };
+    expect_index(27,
+                 {join({Sps{.order = by_cycle}.data(), Pps{}.data(), counted(true, 0, 5)}), counted(false, 1, 1),
+                  counted(true, 2, 3)},
+                 "0:I0/7 1:P5/0 2:I5/4 ");
 }
 
 TEST(SplitterIndex, DescribesThePicturesAfterAnSpsWhoseVuiEndsEarly) {
