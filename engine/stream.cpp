@@ -1,5 +1,7 @@
 #include "engine/stream.h"
 
+#include <algorithm>
+
 namespace engine {
 
 FrameRateCode frame_rate_to_code(double rate) {
@@ -27,10 +29,18 @@ int64_t stream_struct::get_au_duration(uint32_t flags) const {
 }
 
 double stream_struct::mean_frame_bytes() const {
+    if (cadence.audio_frame_bytes > 0) return cadence.audio_frame_bytes;
     // MPEG audio pads a frame by a slot now and then to keep its bit rate (ISO/IEC 11172-3, 2.4.3.1).
     const bool is_padded = common::is_one_of(format_code, FormatCode::mpeg1_audio, FormatCode::mpeg2_audio);
     if (!is_padded || format.sample_rate == 0) return format.frame_bytes;
     return static_cast<double>(format.byte_rate) * format.samples_per_frame / format.sample_rate;
+}
+
+double stream_struct::frames_before(int64_t position) const {
+    const double frame_bytes = mean_frame_bytes();
+    if (frame_bytes == 0) return 0;
+    const int64_t origin = cadence.audio_frame_bytes > 0 ? cadence.audio_frame_origin : extent.first_position;
+    return std::max(static_cast<double>(position - origin) / frame_bytes, 0.0);
 }
 
 mp2dmux_stream_format_struct stream_struct::describe() const {

@@ -36,6 +36,10 @@ struct StreamCadence {
     bool doubles_frames = false;
     /// In ticks.
     double audio_frame_duration = 0;
+    /// Of elementary MPEG audio, as its frames show them: the bytes of a frame on average, and where frame 0 would
+    /// begin if every frame had that size. 0 until they have.
+    double audio_frame_bytes = 0;
+    int64_t audio_frame_origin = 0;
 };
 
 /// Where a stream lies in time and in the input.
@@ -111,9 +115,11 @@ struct stream_struct {
     }
     /// In ticks, for a unit with these flags; 0 when unknown.
     int64_t get_au_duration(uint32_t flags) const;
-    /// The bytes of an audio frame on average, which maps positions in an elementary stream to times and back; 0 when
-    /// unknown.
+    /// The bytes of an audio frame on average, which maps positions in an elementary stream to times and back: those
+    /// that its frames show, or else those that its format gives; 0 when unknown.
     double mean_frame_bytes() const;
+    /// How many frames of elementary audio come before a position, by mean_frame_bytes; 0 when unknown.
+    double frames_before(int64_t position) const;
     /// The record that the host gets. Its pointers lead into this stream.
     mp2dmux_stream_format_struct describe() const;
 };

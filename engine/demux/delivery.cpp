@@ -1,5 +1,6 @@
 #include "engine/demux/delivery.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "common/bufstream_output.h"
@@ -48,16 +49,20 @@ void estimate_es_video_pts(au_struct& unit) {
     unit.pts = unit.timecode;
 }
 
-void estimate_es_audio_pts(const input_stream_struct& input, au_struct& unit) {
+/// A frame is timed by its number, which is counted on from the first frame since a move; that one's follows from its
+/// position.
+void estimate_es_audio_pts(input_stream_struct& input, au_struct& unit) {
     const stream_struct& stream = input.stream;
     const double frame_bytes = stream.mean_frame_bytes();
     if (unit.pts >= 0 || frame_bytes == 0) return;
-    auto frames = static_cast<double>(unit.file_pos - stream.extent.first_position) / frame_bytes;
+    int64_t frame = input.next_frame;
     if (input.parser.media.prefixed_ac3) {
-        const int64_t whole_frames = unit.file_pos / (stream.format.frame_bytes + int64_t{container::kAc3PrefixSize});
-        frames = static_cast<double>(whole_frames);
+        frame = unit.file_pos / (stream.format.frame_bytes + int64_t{container::kAc3PrefixSize});
+    } else if (frame == kNoFrame) {
+        frame = std::llround(stream.frames_before(unit.file_pos));
     }
-    unit.pts = common::truncated(frames * stream.cadence.audio_frame_duration);
+    input.next_frame = frame + 1;
+    unit.pts = common::truncated(static_cast<double>(frame) * stream.cadence.audio_frame_duration);
 }
 
 bool lacks_index(const input_stream_struct& input) {
@@ -107,21 +112,20 @@ std::optional<payload_info_ex_struct> pull_unit(input_stream_struct& input) {
 }  // namespace
 
 void deliver_access_unit(input_stream_struct& input, const au_struct& published) {
+    au_struct unit = published;
+    const bool is_indexed = input.parser.uses_index() && input.stream.index;
+    // Frames that are not delivered count all the same.
+    if (!is_indexed && published.lead_bytes == 0) estimate_es_pts(input, unit);
     if (input.parser.failed() || is_unwanted(input, published)) return input.discard(published);
     if (input.pes_output) return push_or_queue(input, published);
 
-    au_struct unit = published;
-    if (input.parser.uses_index() && input.stream.index) {
-        unit.pts = input.stream.index->time_of(unit, input.parser.navigator.cell_start_time());
-    } else {
-        estimate_es_pts(input, unit);
-    }
+    if (is_indexed) unit.pts = input.stream.index->time_of(unit, input.parser.navigator.cell_start_time());
 
     if (input.views.base || !input.views.dependents.empty()) return deliver_mvc_access_unit(input, unit);
     push_or_queue(input, unit);
 }
 
-void estimate_es_pts(const input_stream_struct& input, au_struct& unit) {
+void estimate_es_pts(input_stream_struct& input, au_struct& unit) {
     if (!input.parser.media.is_elementary()) return;
     if (input.stream.is_video()) estimate_es_video_pts(unit);
     if (input.stream.is_audio()) estimate_es_audio_pts(input, unit);

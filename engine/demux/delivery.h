@@ -13,8 +13,8 @@ constexpr int32_t kPushAwaitsGrowth = -2;
 /// A parser's usual hook: gives the unit its time, then writes it to the outputs or queues it.
 void deliver_access_unit(input_stream_struct& input, const au_struct& published);
 
-/// Gives a unit of an elementary input the time that its timecode or its position implies.
-void estimate_es_pts(const input_stream_struct& input, au_struct& unit);
+/// Gives a unit of an elementary input the time that its timecode, or its place among the frames, implies.
+void estimate_es_pts(input_stream_struct& input, au_struct& unit);
 
 /// Writes bytes and their records to every output. When one refuses, the parser fails and the answer is false.
 bool push_unit(input_stream_struct& input, const au_struct& unit, common::Bytes bytes);

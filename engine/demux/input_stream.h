@@ -19,6 +19,8 @@ using UnitQueue = common::RingQueue<au_struct>;
 
 enum class DeliveryMode : uint8_t { none, pull, push_normal, push_direct };
 
+constexpr int64_t kNoFrame = -1;
+
 /// What the transport loop remembers about one stream from packet to packet.
 struct TransportState {
     static constexpr int kNoCounter = -1;
@@ -80,6 +82,9 @@ struct input_stream_struct {
     timing_info_struct pulled_timing{};
     /// How many units are dropped before the one that a seek asked for.
     uint32_t skip_count = 0;
+    /// Of elementary audio, the number of the next frame from the stream's first; kNoFrame until the first frame since
+    /// the last move has been placed by its position.
+    int64_t next_frame = kNoFrame;
 
     TransportState transport;
     parser_manager::demux_mp2_CParserManager manager;

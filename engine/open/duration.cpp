@@ -148,14 +148,13 @@ DurationResult compute_audio_es_duration(const input_stream_struct& input) {
     if (has_variable_bit_rate(input)) return hopeless;
     stream_struct& stream = input.stream;
     StreamExtent& extent = stream.extent;
-    const double frame_bytes = stream.mean_frame_bytes();
-    if (frame_bytes == 0 || input.queue.empty()) return unknown;
+    if (stream.mean_frame_bytes() == 0 || input.queue.empty()) return unknown;
     const au_struct& last = input.queue[input.queue.size() - 1];
     const int64_t end = std::min(last.file_pos + int64_t{last.size}, input.parser.media.files.data_end + 1);
     const int64_t size = end - extent.first_position;
     const int64_t prefixed_frame_bytes = stream.format.frame_bytes + int64_t{container::kAc3PrefixSize};
     const int64_t frames = input.parser.media.prefixed_ac3 ? (size - 1) / prefixed_frame_bytes
-                                                           : common::rounded(static_cast<double>(size) / frame_bytes);
+                                                           : common::rounded(stream.frames_before(end));
     const double frame_duration = stream.cadence.audio_frame_duration;
     const int64_t end_time = common::rounded(static_cast<double>(frames) * frame_duration);
     extent.last_position = end - 1;

@@ -1,5 +1,7 @@
 #include "engine/open/head_analysis.h"
 
+#include <cstdlib>
+
 namespace engine {
 namespace {
 
@@ -101,6 +103,37 @@ const au_struct* first_timed_unit(const UnitQueue& units) {
     return nullptr;
 }
 
+/// MPEG audio pads a frame by a slot now and then, so that its frames keep to the bit rate on average (ISO/IEC 11172-3,
+/// 2.4.3.1), and frames padded so are within a slot of that mean together. Not every encoder pads, though: where the
+/// frames of the bit rate add up to something else, their own mean holds. A frame of another size, as an encoder's
+/// information frame that opens the stream, stays out of the mean but keeps its place in the count.
+void measure_frame_bytes(const input_stream_struct& input) {
+    stream_struct& stream = input.stream;
+    const UnitQueue& units = input.queue;
+    if (!common::is_one_of(stream.format_code, FormatCode::mpeg1_audio, FormatCode::mpeg2_audio)) return;
+    const double by_bit_rate = stream.mean_frame_bytes();
+    const uint32_t slot = stream.format.audio_layer == 1 ? 4 : 1;
+    const auto unpadded = static_cast<uint32_t>(by_bit_rate) / slot * slot;
+    int64_t bytes = 0;
+    size_t count = 0;
+    size_t last = 0;
+    for (size_t number = 0; number < units.size(); ++number) {
+        const uint32_t size = units[number].size;
+        if (size != unpadded && size != unpadded + slot) continue;
+        bytes += size;
+        ++count;
+        last = number;
+    }
+    // Frames of many sizes have a bit rate that varies, and only an index can time them.
+    if (count < 2 || count < units.size() / 2) return;
+    const double padded_by_rate = static_cast<double>(count) * by_bit_rate;
+    const double mean = std::abs(static_cast<double>(bytes) - padded_by_rate) < slot
+                            ? by_bit_rate
+                            : static_cast<double>(bytes) / static_cast<double>(count);
+    stream.cadence.audio_frame_bytes = mean;
+    stream.cadence.audio_frame_origin = units[last].file_pos - common::rounded(static_cast<double>(last) * mean);
+}
+
 }  // namespace
 
 bool analyze_video_streams(const parser_struct& parser) {
@@ -120,6 +153,7 @@ void find_first_frame(const input_stream_struct& input) {
     const Media& media = input.parser.media;
     if (!media.is_elementary() || !input.stream.is_audio()) return;
     input.stream.extent.first_position = input.queue.empty() ? media.files.data_start : input.queue.front().file_pos;
+    measure_frame_bytes(input);
 }
 
 bool find_first_pts(const input_stream_struct& input) {

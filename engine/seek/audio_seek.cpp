@@ -69,7 +69,8 @@ std::optional<AudioLocation> locate_audio_position(UnitSearch& search, int64_t t
     search.move_to(window.start);
     while (const std::optional<au_struct> unit = search.next_timed_au()) {
         if (unit->pts <= start_time && unit->packet_file_pos != starts.back()) starts.push_back(unit->packet_file_pos);
-        if (time <= unit->pts || static_cast<double>(time - unit->pts) < search.stream.cadence.audio_frame_duration)
+        // Times are whole ticks, so that the next frame may begin a fraction of a tick less than a frame later.
+        if (time <= unit->pts || time - unit->pts < common::truncated(search.stream.cadence.audio_frame_duration))
             return AudioLocation{*unit, std::move(starts)};
     }
     return std::nullopt;

@@ -34,8 +34,10 @@ std::vector<AudioFile> audio_files() {
     const std::vector<Data> ac3 = copies(ac3_frame(), 200);
     // As encrypted: the headers are in the clear, and the payloads do not parse.
     const std::vector<Data> scrambled_adts = copies(Adts{}.frame(Data(300, 1)), 200);
+    const double unpadded_ticks = kTicksPerSecond * 576 / 22'050;
     return {
         {"padded Layer III over 60 s", {}, layer3_frames(2298), {}, layer3_ticks},
+        {"Layer III that never pads", {}, unpadded_layer3_frames(385), {}, unpadded_ticks},
         {"Layer III behind a large tag", id3_tag(160'000), layer3_frames(300), {}, layer3_ticks},
         {"Layer III before junk", {}, layer3_frames(300), junk, layer3_ticks},
         {"ADTS behind a short tag", id3_tag(30), adts, {}, 576'000},
@@ -87,19 +89,28 @@ TEST(ElementaryAudio, TimesEachFrameByItsPlaceAndEndsWithTheLastFrame) {
 }
 
 TEST(ElementaryAudio, SeeksToAFrameByItsTime) {
-    const AudioFile file = audio_files().front();
-    MemoryFile input(file.data());
-    Demuxer demuxer;
-    ASSERT_EQ(demuxer.open(input), 0);
-    const int32_t parser = demuxer.new_parser();
-    Output output;
-    ASSERT_EQ(demuxer.add(parser, output), 0);
-    for (const size_t frame : {2000, 1000, 5}) {
-        SCOPED_TRACE(testing::Message() << "frame " << frame);
-        mp2dmux_seek_settings seek{.parser = parser, .target_time = static_cast<int64_t>(file.time_of(frame))};
-        ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0);
-        ASSERT_EQ(demuxer.push_all(parser), 0);
-        expect_frames(file, std::exchange(output.units, {}), frame);
+    const std::vector<AudioFile> files = audio_files();
+    for (const AudioFile& file : std::span(files).first(2)) {
+        MemoryFile input(file.data());
+        for (const bool is_indexed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << file.name << (is_indexed ? ", indexed" : ""));
+            Demuxer demuxer;
+            ASSERT_EQ(demuxer.open(input), 0);
+            if (is_indexed) {
+                ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
+            }
+            const int32_t parser = demuxer.new_parser();
+            Output output;
+            ASSERT_EQ(demuxer.add(parser, output), 0);
+            const size_t count = file.frames.size();
+            for (const size_t frame : {count * 7 / 8, count / 2, size_t{5}}) {
+                SCOPED_TRACE(testing::Message() << "frame " << frame);
+                mp2dmux_seek_settings seek{.parser = parser, .target_time = static_cast<int64_t>(file.time_of(frame))};
+                ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0);
+                ASSERT_EQ(demuxer.push_all(parser), 0);
+                expect_frames(file, std::exchange(output.units, {}), frame);
+            }
+        }
     }
 }
 

@@ -45,6 +45,12 @@ inline std::vector<Data> layer3_frames(size_t count) {
     return frames;
 }
 
+/// MPEG-2 Layer III at 48 kbit/s and 22.05 kHz from an encoder that never pads: 156 bytes each, where the bit rate
+/// asks for 156.73 on average.
+inline std::vector<Data> unpadded_layer3_frames(size_t count) {
+    return std::vector<Data>(count, padded({0xFF, 0xF3, 0x60, 0xC4}, 156));
+}
+
 /// An ID3v2 tag of `size` bytes.
 inline Data id3_tag(size_t size) {
     const Data header = join({ascii("ID3"), {3, 0, 0}});
