@@ -16,6 +16,8 @@ struct AESHdr : SPL::BaseHeaderSimple, common::MpegAudioHeader {
     static bool IsSyncWord(const uint8_t* bytes) { return bytes[0] == 0xFF && bytes[1] >= 0xE0; }
     /// Whether two frames cannot be of one stream. The rates and the mode may change from frame to frame.
     static bool Differs(const AESHdr& a, const AESHdr& b);
+    /// Whether two valid frames have the version, the layer and the sample rate of one stream.
+    static bool IsSameFormat(const AESHdr& a, const AESHdr& b);
 
     size_t GetFrameSize() const { return frame_size(); }
     /// In ticks.
@@ -31,7 +33,19 @@ struct AESParser : SPL::BaseParserSimple<AESParser> {
 
 enum class E_AESStreamState : uint8_t { frame };
 
-using AESParserConsumer = SPL::FrameParserConsumer<AESHdr, E_AESStreamState::frame>;
+/// Takes a frame of another version, layer or sample rate than the one before only where the frame after it has the
+/// same: a lone header of another kind, as a tag after the frames may hold, is no frame of the stream.
+class AESParserConsumer : public SPL::BaseParserConsumer {
+public:
+    SPL::BaseEvent* OnUnit(int64_t position, common::Bytes unit);
+    void Reset() { last_ = {}; }
+
+private:
+    SPL::BaseEventParser<AESHdr> frame_{E_AESStreamState::frame};
+    /// The last frame taken since the start or a move.
+    AESHdr last_;
+};
+
 using AESStream = SPL::HeaderStream<E_AESStreamState>;
 using AESProcessor = SPL::ParserProcessor<AESParser, AESParserConsumer, AESStream>;
 

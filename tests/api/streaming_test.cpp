@@ -155,6 +155,37 @@ TEST(Streaming, AnSpsWhoseVuiEndsEarlyGivesTheUnitsOfTheFile) {
     }
 }
 
+TEST(Streaming, MpegAudioGivesTheFramesOfTheFile) {
+    struct File {
+        const char* name;
+        Data data;
+        size_t frames;
+    };
+    const File files[] = {
+        {"Layer III before a tag", join({join(layer3_48k_frames(300)), ape_tag_with_frame_header()}), 300},
+        {"Layer II before a tag", join({repeat(layer2_frame(0x55), 300), ape_tag_with_frame_header()}), 300},
+        {"Layer III that never pads", join(unpadded_layer3_frames(385)), 385},
+    };
+    for (const auto& [name, data, frames] : files) {
+        MemoryFile file(data);
+        Demuxer demuxer;
+        demuxer.settings.skip_index = 1;
+        ASSERT_EQ(demuxer.open(file), 0);
+        const std::vector<Unit> units = demuxer.read({});
+        EXPECT_EQ(units.size(), frames) << name;
+        const std::string expected = listing(units) + '\n';
+        for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
+            SCOPED_TRACE(std::string(name) + " in pieces of " + std::to_string(piece_size));
+            Feed feed(data);
+            ASSERT_TRUE(feed.detect(piece_size));
+            feed.add_outputs();
+            feed.announce_rest(piece_size);
+            EXPECT_EQ(feed.done(), 0);
+            EXPECT_EQ(feed.listings(), expected);
+        }
+    }
+}
+
 TEST(Streaming, TheDetectingAnnouncementDeliversNothingAndOnlyAnAbortDropsItsBytes) {
     enum class End { done, close, abort, free };
     for (const End end : {End::done, End::close, End::abort, End::free}) {

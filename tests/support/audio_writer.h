@@ -51,6 +51,36 @@ inline std::vector<Data> unpadded_layer3_frames(size_t count) {
     return std::vector<Data>(count, padded({0xFF, 0xF3, 0x60, 0xC4}, 156));
 }
 
+/// MPEG-1 Layer III at 128 kbit/s and 48 kHz: 384 bytes, which the bit rate needs no padding for.
+inline std::vector<Data> layer3_48k_frames(size_t count) {
+    return std::vector<Data>(count, padded({0xFF, 0xFB, 0x94, 0x64}, 384));
+}
+
+inline Data le32(uint32_t value) {
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24)};
+}
+
+/// An APEv2 tag with a header, one binary item that holds `value`, and a footer.
+inline Data ape_tag(const Data& value) {
+    constexpr uint32_t kVersion = 2000;
+    constexpr uint32_t kHasHeader = 1U << 31;
+    constexpr uint32_t kIsHeader = 1U << 29;
+    constexpr uint32_t kBinary = 1U << 1;
+    const Data item =
+        join({le32(static_cast<uint32_t>(value.size())), le32(kBinary), ascii("Cover Art (Front)"), {0}, value});
+    const auto frame = [&](uint32_t flags) {
+        return join({ascii("APETAGEX"), le32(kVersion), le32(static_cast<uint32_t>(item.size() + 32)), le32(1),
+                     le32(flags), Data(8, 0)});
+    };
+    return join({frame(kHasHeader | kIsHeader), item, frame(kHasHeader)});
+}
+
+/// An APEv2 tag whose cover art holds the header of a frame of MPEG-1 Layer III at 44.1 kHz, 288 bytes before its end.
+inline Data ape_tag_with_frame_header() {
+    return ape_tag(join({filler(20), {0xFF, 0xFB, 0x90, 0x00}, filler(252)}));
+}
+
 /// An ID3v2 tag of `size` bytes.
 inline Data id3_tag(size_t size) {
     const Data header = join({ascii("ID3"), {3, 0, 0}});

@@ -66,6 +66,36 @@ TEST(MpegAudio, FalseSyncBeforeTheFirstFrameIsLeftOutWhateverThePieces) {
     }
 }
 
+TEST(MpegAudio, AFrameOfAnotherKindCountsOnlyWhereTheStreamGoesOnInIt) {
+    // Layer III at 44.1 kHz, 417 bytes, among frames of Layer II at 48 kHz, 192 bytes.
+    const Data foreign = join({filler(10), frame(0xFFFB9000, 20)});
+    const Data at_44k = frame(0xFFFD4000, 208);
+    struct Case {
+        const char* name;
+        Data data;
+        std::vector<uint32_t> sizes;
+        size_t lead_bytes;
+    };
+    std::vector<uint32_t> changed(9, kLayer2Size);
+    changed.insert(changed.end(), 3, 208);
+    const Case cases[] = {
+        {"among the frames", join({repeat(frame(), 9), foreign, repeat(frame(), 3)}),
+         std::vector<uint32_t>(12, kLayer2Size), foreign.size()},
+        {"after the frames", join({repeat(frame(), 9), foreign}), std::vector<uint32_t>(9, kLayer2Size),
+         foreign.size()},
+        {"a new sample rate", join({repeat(frame(), 9), repeat(at_44k, 3)}), changed, 0},
+    };
+    for (const Case& c : cases) {
+        for (size_t piece_size : {1, 184, 5000}) {
+            SCOPED_TRACE(testing::Message() << c.name << " in pieces of " << piece_size);
+            ManagerFeed feed(ManagerFeed::probing(FormatCode::mpeg1_audio));
+            feed.feed(c.data, piece_size);
+            EXPECT_EQ(feed.each(&FedUnit::size), c.sizes);
+            EXPECT_EQ(feed.lead_bytes, c.lead_bytes);
+        }
+    }
+}
+
 TEST(MpegAudio, TimeGoesToTheFirstFrameThatBeginsInItsPacketEvenInAShortTail) {
     const Data data = repeat(frame(), 4);
     ManagerFeed feed({.format = {.format = FormatCode::mpeg1_audio}});
