@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian or Ubuntu packages that are missing for the groups named: build, test, bench, fuzz, windows, lint.
+# It needs root or sudo for that; without either, it names the packages to install by hand.
 set -euo pipefail
 
 packages=()
 for group in "$@"; do
     case $group in
-        build) packages+=(cmake ninja-build gcc g++ libssl-dev) ;;
+        build) packages+=(cmake ninja-build make gcc g++ libssl-dev pkg-config) ;;
         test) packages+=(libgtest-dev libgmock-dev) ;;
         bench) packages+=(libbenchmark-dev) ;;
         fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
-        lint) packages+=(clang-format-14 clang-tidy-14 git pkg-config shellcheck) ;;
+        lint) packages+=(clang-format-14 clang-tidy-14 git shellcheck) ;;
         *) echo "usage: $0 [build] [test] [bench] [fuzz] [windows] [lint]" >&2; exit 2 ;;
     esac
 done
@@ -27,8 +28,16 @@ for package in "${packages[@]}"; do
 done
 ((${#missing[@]} > 0)) || exit 0
 
-echo "Installing missing packages: ${missing[*]}"
 as_root=(env DEBIAN_FRONTEND=noninteractive)
-((EUID == 0)) || as_root=(sudo "${as_root[@]}")
+if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+        echo "These packages are missing: ${missing[*]}" >&2
+        echo "Installing them takes root or sudo. As root, run: apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    as_root=(sudo "${as_root[@]}")
+fi
+
+echo "Installing missing packages: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -qq --yes --no-install-recommends "${missing[@]}"
