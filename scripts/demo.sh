@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the library and takes a media file apart into one file for each stream.
+# Builds the library and takes a media file apart into one file for each stream. It shares the release build with
+# scripts/test.sh, so that neither builds the library again after the other.
 # usage: scripts/demo.sh [FILE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 input=${1:-$root/tests/data/mpeg2_mp2.ts}
-build=$root/build/demo
+build=$root/build/release
 output=$build/streams
 
 if [[ ! -f $input ]]; then
@@ -12,8 +13,8 @@ if [[ ! -f $input ]]; then
     exit 1
 fi
 
-"$root/scripts/install_packages.sh" build
-cmake -S "$root" --preset release -B "$build" -DKV_DEMUX_BUILD_TESTS=OFF -DKV_DEMUX_LTO=OFF >/dev/null
+"$root/scripts/install_packages.sh" build test
+cmake -S "$root" --preset release >/dev/null
 cmake --build "$build" --target demux_to_files
 
 rm -rf "$output"
