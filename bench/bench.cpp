@@ -85,14 +85,14 @@ void time_reading(benchmark::State& state, const std::string& path, bool (*job)(
 
 void time_open(benchmark::State& state, const std::string& path) {
     for ([[maybe_unused]] auto round : state)
-        if (!open(path, {.index_policy = KV_INDEX_POLICY_FAIL})) return state.SkipWithError("needs an index");
+        if (!open(path, {.index_policy = KV_INDEX_POLICY_FAIL})) return state.SkipWithError("failed");
 }
 
 void time_seeks(benchmark::State& state, const std::string& path, bool with_index) {
     bufstream output = kDrain<1>;
     const Demuxer demuxer = open(path, {.index_policy = KV_INDEX_POLICY_FAIL, .index_in_use = with_index});
     mp2dmux_stream_format_struct format{};
-    if (mp2DemuxGetStreamFormat(demuxer.get(), &format, 0, 0) != 0) return state.SkipWithError("needs an index");
+    if (mp2DemuxGetStreamFormat(demuxer.get(), &format, 0, 0) != 0) return state.SkipWithError("failed");
     const int32_t parser = new_parser(demuxer, output);
     std::mt19937 random(1);
     std::uniform_int_distribution<int64_t> times(format.first_pts, format.first_pts + format.duration * 9 / 10);
@@ -114,8 +114,9 @@ void time_decryption(benchmark::State& state) {
 }
 
 void register_jobs(const std::string& path) {
+    const std::string file = std::filesystem::path(path).filename().string();
     const auto add = [&](const std::string& job, auto function, auto... arguments) {
-        const std::string name = std::filesystem::path(path).filename().string() + '/' + job;
+        const std::string name = file + '/' + job;
         benchmark::RegisterBenchmark(name.c_str(), function, path, arguments...)->Unit(benchmark::kMillisecond);
     };
     add("push", time_reading, deliver<1>);
@@ -123,9 +124,14 @@ void register_jobs(const std::string& path) {
     add("split", time_reading, split);
     add("index", time_reading, build_index);
     add("split_index", time_reading, build_split_index);
-    add("open", time_open);
     add("seek_with_index", time_seeks, true);
-    add("seek_without_index", time_seeks, false);
+    // Where its time stamps call for an index, Open builds one, which the index job times already.
+    if (open(path, {.index_policy = KV_INDEX_POLICY_FAIL})) {
+        add("open", time_open);
+        add("seek_without_index", time_seeks, false);
+    } else {
+        std::cout << file << " calls for an index, so open and seek_without_index are not timed on it\n";
+    }
 }
 
 }  // namespace
