@@ -32,7 +32,7 @@ as_root=(env DEBIAN_FRONTEND=noninteractive)
 if ((EUID != 0)); then
     if ! command -v sudo >/dev/null; then
         echo "These packages are missing: ${missing[*]}" >&2
-        echo "Installing them takes root or sudo. As root, run: apt-get install ${missing[*]}" >&2
+        echo "Installing them takes root or sudo. As root, run: apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
     fi
     as_root=(sudo "${as_root[@]}")
