@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -34,13 +36,25 @@ struct RunningTime {
     int64_t last_stamp = common::kNoTime;
     /// What the stamps have lost where they started over.
     int64_t restart_shift = 0;
-    /// Of the unit that has the latest time so far, and when that unit ends.
+    /// Of the stretch of the time line that the stamps have covered since they last started over: the earliest time,
+    /// that of the unit that has the latest, and when that unit ends.
+    int64_t earliest_time = common::kNoTime;
     int64_t latest_time = common::kNoTime;
     int64_t latest_end = common::kNoTime;
+    /// The stretches covered before, by their first times, with their ends.
+    std::map<int64_t, int64_t> taken;
     /// The time stamp, as the stream has it, of the last unit presented that has one.
     int64_t previous_stamp = common::kNoTime;
     /// When the last unit presented ends: the time of the next, unless that has a time stamp.
     std::optional<double> next_time;
+
+    /// Keeps the current stretch among those taken, and begins another.
+    void close_stretch() {
+        if (!common::is_time(latest_time)) return;
+        int64_t& end = taken.try_emplace(earliest_time, latest_end).first->second;
+        end = std::max(end, latest_end);
+        earliest_time = latest_time = latest_end = common::kNoTime;
+    }
 };
 
 /// The access units of one stream.

@@ -1,6 +1,8 @@
 #include "engine/index/finalize.h"
 
+#include <map>
 #include <numeric>
+#include <ranges>
 #include <span>
 
 namespace engine {
@@ -13,14 +15,18 @@ using common::kTicksPerSecond;
 /// Time stamps count at 90 kHz in 33 bits, and then start again at 0.
 constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
 
+/// Pictures may be presented this long after some that follow them in the stream.
+constexpr int64_t kMaxReordering = 2 * kTicksPerSecond;
+/// A run of this many time stamps or fewer that those around it contradict is damaged, not a new start of the clock.
+constexpr size_t kMaxDamagedRun = 4;
+
 /// The time that a stamp stands for: of the stamp and its values in other turns of the clock, the one nearest to the
-/// stream's last time, and not before the start of the clock.
+/// stream's last time. That may lie before 0, as the times of pictures shown before the first do.
 int64_t unwrapped(int64_t stamp, int64_t last_time) {
     if (!is_time(last_time)) return stamp;
     const int64_t lag = last_time - stamp + kClockRange / 2;
     const int64_t turns = lag >= 0 ? lag / kClockRange : -((kClockRange - 1 - lag) / kClockRange);
-    const int64_t time = stamp + turns * kClockRange;
-    return time >= 0 ? time : stamp;
+    return stamp + turns * kClockRange;
 }
 
 /// How far apart two time stamps are, over a wrap of the clock too.
@@ -29,38 +35,72 @@ int64_t distance(int64_t stamp, int64_t other) {
     return std::min(difference, kClockRange - difference);
 }
 
-/// A unit that has a time stamp is presented at that time. Where the stamps start over, the time line goes on from
-/// the latest time instead, so that each time stays that of one unit. A stamp far from those on either side of it,
-/// which are near each other, is damaged: its unit is timed as those without one.
+/// Which of the stamps, in the order of the stream, are damaged: those of a short run whose neighbours agree with each
+/// other and not with it, or that a long run follows or precedes at one end of the stream.
+std::vector<bool> find_damaged(const std::vector<Entry*>& stamped) {
+    std::vector<size_t> run_starts = {0};
+    for (size_t at = 1; at < stamped.size(); ++at)
+        if (distance(stamped[at - 1]->pts, stamped[at]->pts) > kMaxReordering) run_starts.push_back(at);
+    run_starts.push_back(stamped.size());
+
+    std::vector<bool> damaged(stamped.size());
+    const size_t run_count = run_starts.size() - 1;
+    const auto is_long = [&](size_t run) { return run_starts[run + 1] - run_starts[run] > kMaxDamagedRun; };
+    for (size_t run = 0; run < run_count; ++run) {
+        const size_t begin = run_starts[run];
+        const size_t end = run_starts[run + 1];
+        if (is_long(run) || run_count == 1) continue;
+        const bool is_contradicted = run == 0 ? is_long(1)
+                                     : run + 1 == run_count
+                                         ? is_long(run - 1)
+                                         : distance(stamped[begin - 1]->pts, stamped[end]->pts) <= kMaxReordering;
+        if (is_contradicted) std::fill(damaged.begin() + begin, damaged.begin() + end, true);
+    }
+    return damaged;
+}
+
+/// How far a time must move so that it lies in none of the stretches of the time line that are taken.
+int64_t overlap(const std::map<int64_t, int64_t>& taken, int64_t time) {
+    int64_t shift = 0;
+    for (auto after = taken.upper_bound(time); after != taken.begin();) {
+        const int64_t end = std::prev(after)->second;
+        if (time + shift >= end) break;
+        shift = end - time;
+        after = taken.upper_bound(time + shift);
+    }
+    return shift;
+}
+
+/// A unit that has a time stamp is presented at that time. Where the stamps start over on a stretch of the time line
+/// that units have taken already, they move on by as much as it takes for each time to stay that of one unit. A short
+/// run of stamps that those around it contradict is damaged: its units are timed as those without one.
 void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
-    // Pictures may be presented this long after some that follow them in the stream.
-    constexpr int64_t kMaxReordering = 2 * kTicksPerSecond;
     std::vector<Entry*> stamped;
     for (const uint32_t number : numbers) {
         Entry& entry = index.entries[number];
         entry.presentation_time = kNoTime;
         if (is_time(entry.pts)) stamped.push_back(&entry);
     }
-    const auto is_damaged = [&](size_t at) {
-        if (at == 0 || at + 1 == stamped.size()) return false;
-        const int64_t before = stamped[at - 1]->pts;
-        const int64_t after = stamped[at + 1]->pts;
-        const int64_t stamp = stamped[at]->pts;
-        return distance(before, after) <= kMaxReordering &&
-               std::min(distance(stamp, before), distance(stamp, after)) > kMaxReordering;
-    };
+    const std::vector<bool> damaged = find_damaged(stamped);
 
     RunningTime& running = index.running_time;
     for (size_t at = 0; at < stamped.size(); ++at) {
+        if (damaged[at]) continue;
         Entry& entry = *stamped[at];
-        if (is_damaged(at)) continue;
         running.last_stamp = unwrapped(entry.pts, running.last_stamp);
         int64_t time = running.last_stamp + running.restart_shift;
-        if (is_time(running.latest_time) && time < running.latest_time - kMaxReordering) {
-            running.restart_shift += running.latest_end - time;
-            time = running.latest_end;
+        const bool starts_over = is_time(running.latest_time) && (time < running.latest_time - kMaxReordering ||
+                                                                  time > running.latest_end + kMaxReordering);
+        if (starts_over) running.close_stretch();
+        if (starts_over || !is_time(running.latest_time) || time > running.latest_time) {
+            if (const int64_t shift = overlap(running.taken, time); shift > 0) {
+                running.close_stretch();
+                running.restart_shift += shift;
+                time += shift;
+            }
         }
         entry.presentation_time = time;
+        if (!is_time(running.earliest_time) || time < running.earliest_time) running.earliest_time = time;
         if (!is_time(running.latest_time) || time >= running.latest_time) {
             running.latest_time = time;
             running.latest_end = time + common::truncated(entry.duration);
@@ -118,18 +158,48 @@ double leading_time(const StreamIndex& index, std::span<const uint32_t> shown) {
     return 0;
 }
 
-/// Gives the units without a time stamp the time that follows from the unit presented before them, or, before the
-/// first unit with one, the time that leads up to it. Marks the time stamps that do not follow on from the last.
+/// Where in a run of units without a time stamp, which ends before a unit that has one, the units begin that are
+/// counted back from that unit: nowhere when the run fills the time up to it, or else at the last key picture of the
+/// run, since a gap or a restart of the clock lies before that picture and not behind it.
+size_t count_back_from(const StreamIndex& index, std::span<const uint32_t> run, double run_start, double next_time) {
+    // Far more than the frame rate of a stream is ever off, and far less than a gap.
+    constexpr double kSlack = kTicksPerSecond / 2.0;
+    double run_end = run_start;
+    for (const uint32_t number : run) run_end += index.entries[number].duration;
+    if (std::abs(run_end - next_time) <= kSlack) return run.size();
+    for (size_t place = run.size(); place-- > 0;)
+        if (index.entries[run[place]].has(AU_RANDOM_ACCESS)) return place;
+    return run.size();
+}
+
+/// Gives the units without a time stamp the times that follow from the units presented before and after them, or,
+/// before the first unit with one, the time that leads up to it. Marks the time stamps that do not follow on from the
+/// last.
 void time_other_entries(StreamIndex& index, std::span<const uint32_t> shown) {
     RunningTime& running = index.running_time;
     double next_time = running.next_time ? *running.next_time : leading_time(index, shown);
-    for (const uint32_t number : shown) {
-        Entry& entry = index.entries[number];
-        if (!is_time(entry.presentation_time)) {
-            entry.presentation_time = common::truncated(next_time);
-            next_time += entry.duration;
+    const auto is_timed = [&](uint32_t number) { return is_time(index.entries[number].presentation_time); };
+    for (auto place = shown.begin(); place != shown.end();) {
+        if (!is_timed(*place)) {
+            const auto stop = std::find_if(place, shown.end(), is_timed);
+            const std::span<const uint32_t> run(place, stop);
+            const size_t back = stop == shown.end()
+                                    ? run.size()
+                                    : count_back_from(index, run, next_time,
+                                                      static_cast<double>(index.entries[*stop].presentation_time));
+            for (const uint32_t number : run.first(back)) {
+                index.entries[number].presentation_time = common::truncated(next_time);
+                next_time += index.entries[number].duration;
+            }
+            double time = stop == shown.end() ? 0 : static_cast<double>(index.entries[*stop].presentation_time);
+            for (const uint32_t number : std::views::reverse(run.subspan(back))) {
+                time -= index.entries[number].duration;
+                index.entries[number].presentation_time = common::truncated(time);
+            }
+            place = stop;
             continue;
         }
+        Entry& entry = index.entries[*place++];
         const int64_t step = entry.pts - running.previous_stamp;
         if (is_time(running.previous_stamp) && (step <= 0 || step > kTicksPerSecond)) entry.flags |= AU_DISCONTINUITY;
         running.previous_stamp = entry.pts;

@@ -21,8 +21,7 @@ void collect_index_au(input_stream_struct& input, const au_struct& unit) {
         .position = position,
         .offset = static_cast<uint32_t>(unit.file_pos - position),
         .flags = unit.flags | (stream.is_random_access(unit.flags) ? AU_RANDOM_ACCESS : 0U),
-        .pts = unit.pts,
-        .presentation_time = unit.pts,
+        .pts = unit.has_pes_pts ? unit.pts : kNoTime,
         .duration = unit.duration > 0 ? unit.duration : static_cast<double>(stream.get_au_duration(unit.flags)),
         .order = unit.temporal_ref,
     });

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/support/bit_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/h264_writer.h"
 #include "tests/support/recording.h"
@@ -44,7 +45,9 @@ std::vector<Way> ways_of_timing(const Opener& open, int32_t stream) {
     {
         Demuxer demuxer;
         EXPECT_EQ(open(demuxer, nullptr), 0);
-        ways.push_back({"default settings", times_of(demuxer.read({.stream_index = stream}))});
+        const bool has_index = mp2DemuxGetIndexCount(demuxer.instance(), 0, stream) > 0;
+        ways.push_back({has_index ? "default settings with an index" : "default settings",
+                        times_of(demuxer.read({.stream_index = stream})), has_index});
     }
     {
         Demuxer demuxer;
@@ -70,17 +73,23 @@ std::vector<Way> ways_of_timing(const Opener& open, int32_t stream) {
     return ways;
 }
 
+/// Time stamps count at 90 kHz in 33 bits.
+constexpr int64_t kClockTurn = Recording::kClockTurn * 300;
+
 /// Holds every way against the PES times, and reports the largest difference. The first `lead_in` units come before
-/// the first I picture.
-void expect_pes_times(const Opener& open, int32_t stream, const std::vector<int64_t>& all_pes_times,
-                      size_t lead_in = 0) {
-    for (const auto& [name, times, follows_index] : ways_of_timing(open, stream)) {
-        const std::vector<int64_t> pes_times(all_pes_times.begin() + (follows_index ? lead_in : 0),
-                                             all_pes_times.end());
+/// the first I picture. Without an index, units keep their stamps as the stream has them, damaged or not, so those
+/// ways are held against `stamps`, where given, modulo a turn of the clock.
+void expect_pes_times(const Opener& open, int32_t stream, const std::vector<int64_t>& all_pes_times, size_t lead_in = 0,
+                      const std::vector<int64_t>* stamps = nullptr) {
+    for (auto [name, times, follows_index] : ways_of_timing(open, stream)) {
+        const std::vector<int64_t>& given = !follows_index && stamps ? *stamps : all_pes_times;
+        const std::vector<int64_t> due(given.begin() + (follows_index ? lead_in : 0), given.end());
         int64_t largest = 0;
-        for (size_t at = 0; at < std::min(times.size(), pes_times.size()); ++at)
-            largest = std::max(largest, std::abs(times[at] - pes_times[at]));
-        EXPECT_EQ(times, pes_times) << name << ": off by up to " << largest << " ticks";
+        for (size_t at = 0; at < std::min(times.size(), due.size()); ++at) {
+            if (!follows_index) times[at] -= (times[at] - due[at]) / kClockTurn * kClockTurn;
+            largest = std::max(largest, std::abs(times[at] - due[at]));
+        }
+        EXPECT_EQ(times, due) << name << ": off by up to " << largest << " ticks";
     }
 }
 
@@ -285,6 +294,170 @@ TEST(PesTimes, HoldBeforeTheStartOfAPlayList) {
         }
         EXPECT_EQ(demuxer.host.errors, std::vector<std::string>{});
     }
+}
+
+/// The PES packets of one stream id in a transport stream, each at the first byte of its header.
+std::vector<Data::iterator> pes_starts(Data& bytes, uint8_t stream_id) {
+    const Data start = {0, 0, 1, stream_id};
+    std::vector<Data::iterator> starts;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), start.begin(), start.end())) != bytes.end(); ++at)
+        starts.push_back(at);
+    return starts;
+}
+
+int64_t read_stamp(Data::const_iterator field) {
+    return (int64_t{field[0]} >> 1 & 7) << 30 | int64_t{field[1]} << 22 | (int64_t{field[2]} >> 1) << 15 |
+           int64_t{field[3]} << 7 | int64_t{field[4]} >> 1;
+}
+
+/// Moves the PTS of a PES packet, which must have one and no DTS, by `ticks`.
+void move_stamp(Data::iterator pes, int64_t ticks) {
+    const int64_t stamp = (read_stamp(pes + 9) + ticks / 300) % Recording::kClockTurn;
+    BitWriter moved;
+    write_time(moved.bits(4, 2), stamp);
+    std::ranges::copy(moved.data(), pes + 9);
+}
+
+/// Takes the PTS from a PES packet, leaving stuffing in its place.
+void strip_stamp(Data::iterator pes) {
+    pes[7] = 0;
+    std::fill_n(pes + 9, 5, uint8_t{0xFF});
+}
+
+/// The times of a stream's units without an index, where every unit has a time stamp.
+std::vector<int64_t> stamps_of(MemoryFile& file, int32_t stream) {
+    Demuxer plain;
+    plain.settings.skip_index = 1;
+    EXPECT_EQ(plain.open(file), 0);
+    return times_of(plain.read({.stream_index = stream}));
+}
+
+TEST(PesTimes, HoldWhereAShortRunOfStampsIsDamaged) {
+    constexpr int64_t kHour = int64_t{3600} * 27'000'000;
+    struct Damage {
+        const char* name;
+        uint8_t stream_id;
+        std::vector<int> packets;
+    };
+    // Counted from the end where negative.
+    const Damage cases[] = {
+        {"two video packets mid-stream", 0xE0, {101, 102}},
+        {"the last video packet", 0xE0, {-1}},
+        {"the first video packet", 0xE0, {0}},
+        {"the last two audio packets", 0xC0, {-2, -1}},
+    };
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        TsWriter ts;
+        ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+        Recording(ts).add_groups(50);
+        MemoryFile file(ts.data());
+        const std::vector<int64_t> video = stamps_of(file, 0);
+        const std::vector<int64_t> audio = stamps_of(file, 1);
+        std::vector<Data::iterator> starts = pes_starts(file.bytes, damage.stream_id);
+        for (const int packet : damage.packets)
+            move_stamp(starts.at(packet < 0 ? starts.size() + packet : packet), kHour);
+        const std::vector<int64_t> damaged_video = stamps_of(file, 0);
+        const std::vector<int64_t> damaged_audio = stamps_of(file, 1);
+        expect_pes_times(from_memory(file), 0, video, 0, &damaged_video);
+        expect_pes_times(from_memory(file), 1, audio, 0, &damaged_audio);
+
+        Demuxer demuxer;
+        demuxer.settings.index_in_use = 1;
+        ASSERT_EQ(demuxer.open(file), 0);
+        EXPECT_EQ(int64_t{demuxer.format(0).duration}, 200 * kFramePeriod);
+        EXPECT_EQ(int64_t{demuxer.format(1).duration}, audio.back() - audio.front() + kAudioFramePeriod);
+    }
+}
+
+TEST(PesTimes, HoldWhereAnInsertionHasAClockOfItsOwn) {
+    // 4.8 s, then 2.4 s stamped from 100 s, then 4.8 s that go on from the first.
+    TsWriter ts;
+    ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+    Recording(ts, 0).add_groups(30);
+    Recording(ts, int64_t{100} * 27'000'000).add_groups(15);
+    Recording(ts, 30 * 4 * kFramePeriod).add_groups(30);
+    MemoryFile file(ts.data());
+    for (const int32_t stream : {0, 1}) expect_pes_times(from_memory(file), stream, stamps_of(file, stream));
+}
+
+/// An open group of pictures: I B B P B B at 25 Hz, of which each B picture is shown before the anchor before it.
+Data open_groups(int64_t first_time, int groups, std::vector<int64_t>& times) {
+    Demuxer clip;
+    EXPECT_EQ(clip.open(data_path("mpeg2_mp2.ts")), 0);
+    const std::vector<Unit> pictures = clip.read({.stream_index = 0});
+    const Data& intra = pictures.at(0).bytes;
+    const Data& predicted = pictures.at(1).bytes;
+    const Data& bidirectional = pictures.at(2).bytes;
+    TsWriter ts;
+    ts.program({{2, Recording::kVideoPid}});
+    for (int group = 0; group < groups; ++group) {
+        for (int number = 0; const int place : {2, 0, 1, 5, 3, 4}) {
+            const Data& picture = number == 0 ? intra : place % 3 == 2 ? predicted : bidirectional;
+            const int64_t time = first_time + (6 * group + place) * kFramePeriod;
+            ts.unit(Recording::kVideoPid,
+                    pes(0xE0, picture, {.pts = (time + kClockTurn) / 300 % Recording::kClockTurn}));
+            times.push_back(time);
+            ++number;
+        }
+    }
+    return ts.data();
+}
+
+TEST(PesTimes, HoldWhereTheFirstPicturesAreStampedJustBeforeAWrap) {
+    // The first I picture is at 20 ms, the two B pictures before it at 60 and 20 ms before the wrap.
+    std::vector<int64_t> times;
+    MemoryFile file(open_groups(-60 * 27'000, 40, times));
+    expect_pes_times(from_memory(file), 0, times);
+
+    Demuxer demuxer;
+    demuxer.settings.index_in_use = 1;
+    ASSERT_EQ(demuxer.open(file), 0);
+    EXPECT_EQ(int64_t{demuxer.format(0).first_pts}, times.at(1));
+    EXPECT_EQ(int64_t{demuxer.format(0).duration}, 240 * kFramePeriod);
+    const int32_t parser = demuxer.new_parser();
+    Output output;
+    ASSERT_EQ(demuxer.add(parser, output), 0);
+    for (const int seconds : {1, 5, 8}) {
+        mp2dmux_seek_settings seek{.parser = parser, .target_time = times.at(1) + seconds * int64_t{27'000'000}};
+        ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0);
+        // The last I picture shown before the target.
+        const size_t group = (seconds * 25 - 2) / 6;
+        EXPECT_EQ(int64_t{seek.result_time}, times.at(6 * group)) << seconds;
+    }
+}
+
+TEST(PesTimes, HoldWhereMostPicturesHaveNoStamp) {
+    // Video with a 5 s gap after 4 s keeps its time stamps only on every third PES packet, and the I picture after
+    // the gap has none; the pictures between are timed by the stamps on both sides of them.
+    TsWriter ts;
+    ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+    Recording(ts).add_groups(25);
+    Recording(ts, kFirstTime + 9 * 27'000'000).add_groups(25);
+    MemoryFile file(ts.data());
+    const std::vector<int64_t> video = stamps_of(file, 0);
+    const std::vector<int64_t> audio = stamps_of(file, 1);
+    std::vector<Data::iterator> starts = pes_starts(file.bytes, 0xE0);
+    for (size_t packet = 0; packet < starts.size(); ++packet)
+        if (packet % 3 != 2) strip_stamp(starts[packet]);
+    // Without an index, a picture without a stamp runs on from those before it in the stream.
+    const std::vector<int64_t> run_on = stamps_of(file, 0);
+    expect_pes_times(from_memory(file), 0, video, 0, &run_on);
+    expect_pes_times(from_memory(file), 1, audio);
+
+    Demuxer demuxer;
+    demuxer.settings.index_in_use = 1;
+    ASSERT_EQ(demuxer.open(file), 0);
+    const int32_t parser = demuxer.new_parser();
+    Output output;
+    ASSERT_EQ(demuxer.add(parser, output), 0);
+    mp2dmux_seek_settings seek{.parser = parser, .target_time = video.at(100 + 5)};
+    ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0);
+    EXPECT_EQ(int64_t{seek.result_time}, video.at(104));
+    while (output.units.empty() && mp2DemuxPush(demuxer.instance(), parser) > 0) {
+    }
+    ASSERT_FALSE(output.units.empty());
+    EXPECT_EQ(int64_t{output.units.front().payload.pts}, video.at(104));
 }
 
 }  // namespace
