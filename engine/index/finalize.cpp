@@ -108,6 +108,28 @@ void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
     }
 }
 
+/// Sorts as std::stable_sort does, but moves only the stretches that are out of order: in the presentation order of a
+/// stream those are few and short, around each restart of the clock. Where they are not, it sorts the whole.
+template <typename Key>
+void sort_where_out_of_order(std::span<uint32_t> numbers, Key key) {
+    const auto less = [&](uint32_t a, uint32_t b) { return key(a) < key(b); };
+    const auto end = numbers.end();
+    std::ptrdiff_t budget = std::ssize(numbers);
+    for (auto sorted_end = std::is_sorted_until(numbers.begin(), end, less); sorted_end != end;) {
+        // The numbers that follow and belong before the last of those in order, and the first place they may go.
+        const auto last = key(sorted_end[-1]);
+        auto lowest = key(*sorted_end);
+        auto high = sorted_end;
+        for (; high != end && key(*high) < last; ++high) lowest = std::min(lowest, key(*high));
+        const auto low = std::upper_bound(numbers.begin(), sorted_end, lowest,
+                                          [&](const auto& value, uint32_t number) { return value < key(number); });
+        budget -= high - low;
+        if (budget < 0) return std::stable_sort(numbers.begin(), end, less);
+        std::stable_sort(low, high, less);
+        sorted_end = std::is_sorted_until(high - 1, end, less);
+    }
+}
+
 /// H.264 in all its forms and HEVC count their pictures in the order in which they are shown.
 bool has_order_counts(const stream_struct& stream) {
     return stream.has_nal_units() || stream.format_code == FormatCode::h264_mvc;
@@ -234,8 +256,8 @@ void adopt_stored_times(StreamExtent& extent, StreamIndex& index) {
     const auto time_of = [&](uint32_t number) { return index.entries[number].presentation_time; };
     order.resize(index.entries.size());
     std::iota(order.begin(), order.end(), 0U);
-    std::ranges::stable_sort(order, {},
-                             [&](uint32_t number) { return std::pair(is_time(time_of(number)), time_of(number)); });
+    sort_where_out_of_order(order,
+                            [&](uint32_t number) { return std::pair(is_time(time_of(number)), time_of(number)); });
     sum_index_durations(extent, index, 0);
 
     auto number = order.begin();
@@ -265,7 +287,7 @@ void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end
     time_other_entries(index, shown);
 
     const auto time_of = [&](uint32_t number) { return index.entries[number].presentation_time; };
-    std::ranges::stable_sort(shown, {}, time_of);
+    sort_where_out_of_order(shown, time_of);
     order.insert(order.end(), shown.begin(), shown.end());
     const auto settled = order.begin() + static_cast<std::ptrdiff_t>(first);
     const auto changed = std::ranges::upper_bound(order.begin(), settled, time_of(shown.front()), {}, time_of);
