@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -41,7 +40,7 @@ struct RunningTime {
     int64_t earliest_time = common::kNoTime;
     int64_t latest_time = common::kNoTime;
     int64_t latest_end = common::kNoTime;
-    /// The stretches covered before, by their first times, with their ends.
+    /// The stretches covered before, by their first times, with their ends. Stretches that meet are one.
     std::map<int64_t, int64_t> taken;
     /// The time stamp, as the stream has it, of the last unit presented that has one.
     int64_t previous_stamp = common::kNoTime;
@@ -49,12 +48,7 @@ struct RunningTime {
     std::optional<double> next_time;
 
     /// Keeps the current stretch among those taken, and begins another.
-    void close_stretch() {
-        if (!common::is_time(latest_time)) return;
-        int64_t& end = taken.try_emplace(earliest_time, latest_end).first->second;
-        end = std::max(end, latest_end);
-        earliest_time = latest_time = latest_end = common::kNoTime;
-    }
+    void close_stretch();
 };
 
 /// The access units of one stream.

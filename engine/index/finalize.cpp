@@ -61,14 +61,10 @@ std::vector<bool> find_damaged(const std::vector<Entry*>& stamped) {
 
 /// How far a time must move so that it lies in none of the stretches of the time line that are taken.
 int64_t overlap(const std::map<int64_t, int64_t>& taken, int64_t time) {
-    int64_t shift = 0;
-    for (auto after = taken.upper_bound(time); after != taken.begin();) {
-        const int64_t end = std::prev(after)->second;
-        if (time + shift >= end) break;
-        shift = end - time;
-        after = taken.upper_bound(time + shift);
-    }
-    return shift;
+    const auto after = taken.upper_bound(time);
+    if (after == taken.begin()) return 0;
+    const int64_t end = std::prev(after)->second;
+    return time < end ? end - time : 0;
 }
 
 /// A unit that has a time stamp is presented at that time. Where the stamps start over on a stretch of the time line
@@ -76,10 +72,16 @@ int64_t overlap(const std::map<int64_t, int64_t>& taken, int64_t time) {
 /// run of stamps that those around it contradict is damaged: its units are timed as those without one.
 void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
     std::vector<Entry*> stamped;
+    // How long each stamp's unit and the units without one that follow it in the stream last.
+    std::vector<double> spans;
     for (const uint32_t number : numbers) {
         Entry& entry = index.entries[number];
         entry.presentation_time = kNoTime;
-        if (is_time(entry.pts)) stamped.push_back(&entry);
+        if (is_time(entry.pts)) {
+            stamped.push_back(&entry);
+            spans.push_back(0);
+        }
+        if (!spans.empty()) spans.back() += entry.duration;
     }
     const std::vector<bool> damaged = find_damaged(stamped);
 
@@ -103,7 +105,7 @@ void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
         if (!is_time(running.earliest_time) || time < running.earliest_time) running.earliest_time = time;
         if (!is_time(running.latest_time) || time >= running.latest_time) {
             running.latest_time = time;
-            running.latest_end = time + common::truncated(entry.duration);
+            running.latest_end = time + common::truncated(spans[at]);
         }
     }
 }

@@ -21,6 +21,7 @@ void demux_mp2_CEventConsumerVideo::Flush(int64_t end) {
     EmitAccessUnit(end);
     FlushReorderQueue(lead_in_);
     FlushReorderQueue(group_);
+    ReleaseHeldUnits();
 }
 
 void demux_mp2_CEventConsumerVideo::Reset() {
@@ -30,6 +31,8 @@ void demux_mp2_CEventConsumerVideo::Reset() {
     header_class_ = kNoHeaderClass;
     lead_in_.clear();
     group_.clear();
+    held_.clear();
+    held_order_.clear();
     first_i_picture_seen_ = lead_in_repaired_ = false;
     previous_duration_ = 0;
     last_timecode_ = -1;
@@ -95,8 +98,51 @@ size_t demux_mp2_CEventConsumerVideo::GetLeadInLimit() const {
 }
 
 void demux_mp2_CEventConsumerVideo::FlushReorderQueue(UnitQueue& queue) {
-    for (size_t index : GetPresentationOrder(queue)) UpdateTimestamps(queue[index]);
-    while (!queue.empty()) Publish(queue.take_front());
+    if (queue.empty()) return;
+    const size_t first = held_.size();
+    for (size_t index : GetPresentationOrder(queue)) held_order_.push_back(first + index);
+    bool has_pes_pts = false;
+    while (!queue.empty()) {
+        has_pes_pts |= queue.front().has_pes_pts;
+        held_.push_back(queue.take_front());
+    }
+    // Pictures without a time stamp wait a while for one that has, which tells whether they run on from the pictures
+    // before them, or gives them a time at the start of the stream.
+    if (has_pes_pts || held_.size() > GetLeadInLimit()) ReleaseHeldUnits();
+}
+
+void demux_mp2_CEventConsumerVideo::ReleaseHeldUnits() {
+    CountBackFromStamp();
+    for (size_t index : held_order_) UpdateTimestamps(held_[index]);
+    while (!held_.empty()) Publish(held_.take_front());
+    held_order_.clear();
+}
+
+/// Before the first time stamp of the stream, the held pictures without one are counted back from the first that has
+/// one. Later, where they do not run on to it, a gap or a new start of the clock lies before the last key picture
+/// among them, and from there on they are counted back.
+void demux_mp2_CEventConsumerVideo::CountBackFromStamp() {
+    // Far more than the frame rate of a stream is ever off, and far less than a gap.
+    constexpr double kSlack = common::kTicksPerSecond / 2.0;
+    const auto stamp = std::ranges::find_if(held_order_, [&](size_t index) { return held_[index].has_pes_pts; });
+    if (stamp == held_order_.begin() || stamp == held_order_.end()) return;
+    const auto stamp_place = static_cast<size_t>(stamp - held_order_.begin());
+    const auto stamped_time = static_cast<double>(held_[*stamp].pts);
+
+    size_t key = 0;
+    if (last_pts_ >= 0) {
+        double run_end = last_pts_ + (previous_duration_ != 0 ? previous_duration_ : GetFrameDuration(held_[*stamp]));
+        for (auto place = held_order_.begin(); place != stamp; ++place) run_end += GetFrameDuration(held_[*place]);
+        if (std::abs(run_end - stamped_time) <= kSlack) return;
+        key = stamp_place;
+        for (size_t place = 0; place < stamp_place; ++place)
+            if (held_[held_order_[place]].has(AU_I_PICTURE | AU_IDR)) key = place;
+    }
+    double time = stamped_time;
+    for (size_t place = stamp_place; place-- > key;) {
+        time -= GetFrameDuration(held_[held_order_[place]]);
+        if (time >= 0) held_[held_order_[place]].pts = common::truncated(time);
+    }
 }
 
 const std::vector<size_t>& demux_mp2_CEventConsumerVideo::GetPresentationOrder(const UnitQueue& queue) {

@@ -64,7 +64,10 @@ private:
     void Enqueue(const au_struct& unit);
     bool IsFirstGroupUntimed(const au_struct& next) const;
     size_t GetLeadInLimit() const;
+    /// Hands the queue's units on to be timed and published, or holds them until a time stamp comes.
     void FlushReorderQueue(UnitQueue& queue);
+    void ReleaseHeldUnits();
+    void CountBackFromStamp();
     const std::vector<size_t>& GetPresentationOrder(const UnitQueue& queue);
     void RepairGroupTimestamps(const TimeField& field);
     au_struct& Backfill(UnitQueue& queue, const TimeField& field);
@@ -74,6 +77,9 @@ private:
     /// The units before the first I picture, and those of the current group.
     UnitQueue lead_in_;
     UnitQueue group_;
+    /// Groups that wait for a time stamp, and the places of their units in the order of presentation.
+    UnitQueue held_;
+    std::vector<size_t> held_order_;
     std::vector<size_t> presentation_order_;
     bool first_i_picture_seen_ = false;
     bool lead_in_repaired_ = false;

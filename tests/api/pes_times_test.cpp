@@ -381,6 +381,26 @@ TEST(PesTimes, HoldWhereAnInsertionHasAClockOfItsOwn) {
     for (const int32_t stream : {0, 1}) expect_pes_times(from_memory(file), stream, stamps_of(file, stream));
 }
 
+TEST(PesTimes, MoveWhereTheClockStartsOverOnlyByWhatTheOverlapNeeds) {
+    // 4.8 s from 0, then 4.8 s more from an earlier time: 120 pictures and 200 audio frames each.
+    constexpr int64_t kPart = 30 * 4 * kFramePeriod;
+    const std::pair<int64_t, int64_t> restarts[] = {{0, kPart}, {kPart / 2, kPart / 2}, {-kPart, 0}};
+    for (const auto& [restart, shift] : restarts) {
+        SCOPED_TRACE(restart);
+        TsWriter ts;
+        ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+        Recording(ts, kPart).add_groups(30);
+        Recording(ts, kPart + restart).add_groups(30);
+        MemoryFile file(ts.data());
+        for (const auto& [stream, part_size] : {std::pair(0, 120), std::pair(1, 200)}) {
+            const std::vector<int64_t> stamps = stamps_of(file, stream);
+            std::vector<int64_t> times = stamps;
+            for (size_t at = part_size; at < times.size(); ++at) times[at] += shift;
+            expect_pes_times(from_memory(file), stream, times, &stamps);
+        }
+    }
+}
+
 /// An open group of pictures: I B B P B B at 25 Hz, of which each B picture is shown before the anchor before it.
 Data open_groups(int64_t first_time, int groups, std::vector<int64_t>& times) {
     Demuxer clip;
@@ -440,9 +460,7 @@ TEST(PesTimes, HoldWhereMostPicturesHaveNoStamp) {
     std::vector<Data::iterator> starts = pes_starts(file.bytes, 0xE0);
     for (size_t packet = 0; packet < starts.size(); ++packet)
         if (packet % 3 != 2) strip_stamp(starts[packet]);
-    // Without an index, a picture without a stamp runs on from those before it in the stream.
-    const std::vector<int64_t> run_on = stamps_of(file, 0);
-    expect_pes_times(from_memory(file), 0, video, 0, &run_on);
+    expect_pes_times(from_memory(file), 0, video);
     expect_pes_times(from_memory(file), 1, audio);
 
     Demuxer demuxer;
