@@ -132,6 +132,17 @@ void sort_where_out_of_order(std::span<uint32_t> numbers, Key key) {
     }
 }
 
+/// The stamp that a stream's first stamp is taken to follow: that of the input, when the two lie close enough to be
+/// of one time line, so that a stream that begins just before a wrap of the clock and one that begins just after it
+/// lie on the same turn.
+int64_t starting_stamp(const StreamIndex& index, std::span<const uint32_t> numbers, int64_t input_start) {
+    constexpr int64_t kNear = 60 * kTicksPerSecond;
+    const auto first =
+        std::ranges::find_if(numbers, [&](uint32_t number) { return is_time(index.entries[number].pts); });
+    if (!is_time(input_start) || first == numbers.end()) return kNoTime;
+    return distance(index.entries[*first].pts, input_start) <= kNear ? input_start : kNoTime;
+}
+
 /// H.264 in all its forms and HEVC count their pictures in the order in which they are shown.
 bool has_order_counts(const stream_struct& stream) {
     return stream.has_nal_units() || stream.format_code == FormatCode::h264_mvc;
@@ -271,13 +282,13 @@ void adopt_stored_times(StreamExtent& extent, StreamIndex& index) {
 
 }  // namespace
 
-void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end) {
+void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end, int64_t input_start) {
     std::vector<uint32_t>& order = index.presentation_order;
     const size_t first = order.size();
     if (end <= first) return;
-    if (first == 0) index.running_time = {};
     std::vector<uint32_t> shown(end - first);
     std::iota(shown.begin(), shown.end(), static_cast<uint32_t>(first));
+    if (first == 0) index.running_time = {.last_stamp = starting_stamp(index, shown, input_start)};
     take_stamped_times(index, shown);
     if (stream.is_video() && stream.has_b_pictures) {
         if (has_order_counts(stream)) {

@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 
 using Entry = au_index_entry_struct;
+using common::is_time;
 
 void collect_index_au(input_stream_struct& input, const au_struct& unit) {
     input.release(unit);
@@ -34,6 +35,23 @@ size_t count_settled(const stream_struct& stream, const StreamIndex& index, bool
     while (count > index.presentation_order.size() && !index.entries[--count].has(AU_I_PICTURE)) {
     }
     return count;
+}
+
+/// The time stamp that the input's time line begins with: the first in the input of the streams that are indexed for
+/// the first time.
+int64_t find_input_start(const Media& media) {
+    int64_t start = kNoTime;
+    int64_t position = INT64_MAX;
+    for (const auto& stream : media.streams) {
+        const std::optional<StreamIndex>& index = stream->index;
+        if (!index || index->is_borrowed || !index->presentation_order.empty()) continue;
+        const auto first = std::ranges::find_if(index->entries, [](const Entry& entry) { return is_time(entry.pts); });
+        if (first != index->entries.end() && first->unit_position() < position) {
+            position = first->unit_position();
+            start = first->pts;
+        }
+    }
+    return start;
 }
 
 const stream_struct* find_base_view(const Media& media, const stream_struct& dependent) {
@@ -128,10 +146,11 @@ bool Indexer::read_on() {
 }
 
 void Indexer::finalize_index() {
+    const int64_t input_start = find_input_start(media_);
     for (const auto& stream : media_.streams) {
         std::optional<StreamIndex>& index = stream->index;
         if (index && !index->is_borrowed)
-            finalize_stream_index(*stream, *index, count_settled(*stream, *index, media_.files.growing));
+            finalize_stream_index(*stream, *index, count_settled(*stream, *index, media_.files.growing), input_start);
         if (index && media_.kind == InputKind::ifo) index->sort_positions();
     }
     for (const auto& stream : media_.streams) {

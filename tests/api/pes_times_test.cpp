@@ -401,34 +401,43 @@ TEST(PesTimes, MoveWhereTheClockStartsOverOnlyByWhatTheOverlapNeeds) {
     }
 }
 
-/// An open group of pictures: I B B P B B at 25 Hz, of which each B picture is shown before the anchor before it.
-Data open_groups(int64_t first_time, int groups, std::vector<int64_t>& times) {
+/// Open groups of pictures, I B B P B B at 25 Hz, of which each B picture is shown before the anchor before it, and
+/// Layer II audio from the time of the first B picture, at four frames to a PES packet that follows the pictures.
+Data open_groups(int64_t first_time, int groups, std::vector<int64_t>& times, std::vector<int64_t>& audio_times) {
     Demuxer clip;
     EXPECT_EQ(clip.open(data_path("mpeg2_mp2.ts")), 0);
     const std::vector<Unit> pictures = clip.read({.stream_index = 0});
-    const Data& intra = pictures.at(0).bytes;
-    const Data& predicted = pictures.at(1).bytes;
-    const Data& bidirectional = pictures.at(2).bytes;
+    const Data frame = clip.read({.stream_index = 1}).at(0).bytes;
+    const auto stamp = [](int64_t time) {
+        return PesOptions{.pts = (time + kClockTurn) / 300 % Recording::kClockTurn};
+    };
     TsWriter ts;
-    ts.program({{2, Recording::kVideoPid}});
+    ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
+    int64_t audio_time = first_time;
     for (int group = 0; group < groups; ++group) {
         for (int number = 0; const int place : {2, 0, 1, 5, 3, 4}) {
-            const Data& picture = number == 0 ? intra : place % 3 == 2 ? predicted : bidirectional;
+            const Data& picture = pictures.at(number == 0 ? 0 : place % 3 == 2 ? 1 : 2).bytes;
             const int64_t time = first_time + (6 * group + place) * kFramePeriod;
-            ts.unit(Recording::kVideoPid,
-                    pes(0xE0, picture, {.pts = (time + kClockTurn) / 300 % Recording::kClockTurn}));
+            ts.unit(Recording::kVideoPid, pes(0xE0, picture, stamp(time)));
             times.push_back(time);
             ++number;
+        }
+        for (; audio_time < first_time + 6 * (group + 1) * kFramePeriod; audio_time += 4 * kAudioFramePeriod) {
+            ts.unit(Recording::kAudioPid, pes(0xC0, repeat(frame, 4), stamp(audio_time)));
+            for (int64_t number = 0; number < 4; ++number)
+                audio_times.push_back(audio_time + number * kAudioFramePeriod);
         }
     }
     return ts.data();
 }
 
 TEST(PesTimes, HoldWhereTheFirstPicturesAreStampedJustBeforeAWrap) {
-    // The first I picture is at 20 ms, the two B pictures before it at 60 and 20 ms before the wrap.
+    // The first I picture is at 20 ms, the two B pictures before it and the sound at 60 and 20 ms before the wrap.
     std::vector<int64_t> times;
-    MemoryFile file(open_groups(-60 * 27'000, 40, times));
+    std::vector<int64_t> audio_times;
+    MemoryFile file(open_groups(-60 * 27'000, 40, times, audio_times));
     expect_pes_times(from_memory(file), 0, times);
+    expect_pes_times(from_memory(file), 1, audio_times);
 
     Demuxer demuxer;
     demuxer.settings.index_in_use = 1;
