@@ -1,8 +1,8 @@
 #include "engine/index/finalize.h"
 
+#include <functional>
 #include <map>
 #include <numeric>
-#include <ranges>
 #include <span>
 
 namespace engine {
@@ -193,18 +193,33 @@ double leading_time(const StreamIndex& index, std::span<const uint32_t> shown) {
     return 0;
 }
 
-/// Where in a run of units without a time stamp, which ends before a unit that has one, the units begin that are
-/// counted back from that unit: nowhere when the run fills the time up to it, or else at the last key picture of the
-/// run, since a gap or a restart of the clock lies before that picture and not behind it.
-size_t count_back_from(const StreamIndex& index, std::span<const uint32_t> run, double run_start, double next_time) {
+/// Gives times to a run of units without a time stamp that begins at `start`, before the unit `next`, if any: on from
+/// the start where the run fills the time up to `next`, or else, since a gap or a restart of the clock then lies before
+/// the last key picture of the run, back from `next` for the units from that picture on. Returns when the run ends.
+double time_run(StreamIndex& index, std::span<const uint32_t> run, double start, const Entry* next) {
     // Far more than the frame rate of a stream is ever off, and far less than a gap.
     constexpr double kSlack = kTicksPerSecond / 2.0;
-    double run_end = run_start;
-    for (const uint32_t number : run) run_end += index.entries[number].duration;
-    if (std::abs(run_end - next_time) <= kSlack) return run.size();
-    for (size_t place = run.size(); place-- > 0;)
-        if (index.entries[run[place]].has(AU_RANDOM_ACCESS)) return place;
-    return run.size();
+    const auto duration_of = [&](uint32_t number) { return index.entries[number].duration; };
+    const double next_time = next ? static_cast<double>(next->presentation_time) : 0;
+    size_t counted_back = run.size();
+    if (next &&
+        std::abs(std::transform_reduce(run.begin(), run.end(), start, std::plus{}, duration_of) - next_time) > kSlack) {
+        const auto key = std::find_if(run.rbegin(), run.rend(),
+                                      [&](uint32_t number) { return index.entries[number].has(AU_RANDOM_ACCESS); });
+        if (key != run.rend()) counted_back = static_cast<size_t>(run.rend() - key - 1);
+    }
+    for (const uint32_t number : run.first(counted_back)) {
+        index.entries[number].presentation_time = common::truncated(start);
+        start += duration_of(number);
+    }
+    if (counted_back == run.size()) return start;
+    double time = next_time;
+    const std::span<const uint32_t> later = run.subspan(counted_back);
+    for (auto number = later.rbegin(); number != later.rend(); ++number) {
+        time -= duration_of(*number);
+        index.entries[*number].presentation_time = common::truncated(time);
+    }
+    return next_time;
 }
 
 /// Gives the units without a time stamp the times that follow from the units presented before and after them, or,
@@ -217,20 +232,8 @@ void time_other_entries(StreamIndex& index, std::span<const uint32_t> shown) {
     for (auto place = shown.begin(); place != shown.end();) {
         if (!is_timed(*place)) {
             const auto stop = std::find_if(place, shown.end(), is_timed);
-            const std::span<const uint32_t> run(place, stop);
-            const size_t back = stop == shown.end()
-                                    ? run.size()
-                                    : count_back_from(index, run, next_time,
-                                                      static_cast<double>(index.entries[*stop].presentation_time));
-            for (const uint32_t number : run.first(back)) {
-                index.entries[number].presentation_time = common::truncated(next_time);
-                next_time += index.entries[number].duration;
-            }
-            double time = stop == shown.end() ? 0 : static_cast<double>(index.entries[*stop].presentation_time);
-            for (const uint32_t number : std::views::reverse(run.subspan(back))) {
-                time -= index.entries[number].duration;
-                index.entries[number].presentation_time = common::truncated(time);
-            }
+            const Entry* next = stop == shown.end() ? nullptr : &index.entries[*stop];
+            next_time = time_run(index, std::span(place, stop), next_time, next);
             place = stop;
             continue;
         }
