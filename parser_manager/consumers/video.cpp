@@ -99,8 +99,14 @@ size_t demux_mp2_CEventConsumerVideo::GetLeadInLimit() const {
 
 void demux_mp2_CEventConsumerVideo::FlushReorderQueue(UnitQueue& queue) {
     if (queue.empty()) return;
+    const std::vector<size_t>& order = GetPresentationOrder(queue);
+    if (held_.empty() && queue[order.front()].has_pes_pts) {
+        for (size_t index : order) UpdateTimestamps(queue[index]);
+        while (!queue.empty()) Publish(queue.take_front());
+        return;
+    }
     const size_t first = held_.size();
-    for (size_t index : GetPresentationOrder(queue)) held_order_.push_back(first + index);
+    for (size_t index : order) held_order_.push_back(first + index);
     bool has_pes_pts = false;
     while (!queue.empty()) {
         has_pes_pts |= queue.front().has_pes_pts;
