@@ -166,7 +166,9 @@ struct Pyramid {
             const Slice slice{.type = picture.type,
                               .idr = number % 8 == 0,
                               .frame_num = frame_num,
-                              .order_lsb = 2 * picture.shown,
+                              // Of 4 bits: a step of 2 to a frame would let the count jump by more than the
+                              // standard allows between two reference pictures.
+                              .order_lsb = picture.shown,
                               .reference = picture.reference};
             const Data unit = number % 8 == 0 ? join({delimiter(), sps.data(), Pps{}.data(), slice.data()})
                                               : join({delimiter(), slice.data()});
@@ -396,7 +398,7 @@ TEST(PesTimes, MoveWhereTheClockStartsOverOnlyByWhatTheOverlapNeeds) {
             const std::vector<int64_t> stamps = stamps_of(file, stream);
             std::vector<int64_t> times = stamps;
             for (size_t at = part_size; at < times.size(); ++at) times[at] += shift;
-            expect_pes_times(from_memory(file), stream, times, &stamps);
+            expect_pes_times(from_memory(file), stream, times, 0, &stamps);
         }
     }
 }
