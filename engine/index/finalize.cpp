@@ -163,7 +163,7 @@ void sort_by_order_count(const StreamIndex& index, std::span<uint32_t> numbers) 
             keys.emplace_back(keys.back().first, keys.back().second + step);
         }
     }
-    std::ranges::sort(numbers, {}, [&](uint32_t number) { return std::pair(keys[number - first], number); });
+    sort_where_out_of_order(numbers, [&](uint32_t number) { return keys[number - first]; });
 }
 
 /// Each anchor picture is presented after the B pictures that follow it in the stream.
