@@ -65,7 +65,14 @@ public:
     constexpr size_t payload_offset() const {
         return has_adaptation_field() ? kTsHeaderSize + 1 + bytes_[kTsHeaderSize] : kTsHeaderSize;
     }
-    constexpr common::Bytes payload() const { return common::drop(bytes_, payload_offset()); }
+    /// Empty in a packet that says it has none, whatever bytes follow its adaptation field. Written so that the packets
+    /// without a field, most of all, take one test.
+    constexpr common::Bytes payload() const {
+        constexpr uint8_t kPayloadFlag = 0x10;
+        if (!has_adaptation_field()) return common::drop(bytes_, kTsHeaderSize);
+        if ((bytes_[3] & kPayloadFlag) == 0) return {};
+        return common::drop(bytes_, payload_offset());
+    }
 
 private:
     constexpr bool has_adaptation_field() const { return (bytes_[3] & 0x20) != 0 && bytes_.size() > kTsHeaderSize; }
