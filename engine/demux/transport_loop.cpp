@@ -11,13 +11,16 @@ namespace {
 using namespace container;
 using common::Bytes;
 
-/// Follows the continuity counter. False for a packet that repeats the one before (ISO/IEC 13818-1 2.4.3.3).
+/// Follows the continuity counter. False for a packet that repeats the one before: a duplicate has the same payload,
+/// though its PCR may have been stamped again (ISO/IEC 13818-1 2.4.3.3).
 bool check_continuity(TransportState& state, const TsPacket& packet, Bytes last_packet) {
     const int counter = packet.continuity_counter();
     const int last = std::exchange(state.continuity_counter, counter);
     if (counter == ((last + 1) & 15) || last == TransportState::kNoCounter) return true;
     // The counter stands still in a packet without payload.
-    if (counter == last && (packet.payload().empty() || std::ranges::equal(packet.bytes(), last_packet))) return false;
+    if (counter == last &&
+        (packet.payload().empty() || std::ranges::equal(packet.payload(), TsPacket(last_packet).payload())))
+        return false;
     state.has_gap = true;
     state.header_position = kNoPosition;
     return true;
