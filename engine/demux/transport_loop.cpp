@@ -33,6 +33,12 @@ bool may_begin_pes(Bytes payload) {
     return std::equal(first.begin(), first.end(), kPrefix.begin());
 }
 
+/// Whether the bytes begin a packet that belongs to no stream, such as padding.
+bool begins_filler(Bytes payload) {
+    return payload.size() >= common::kStartCodeSize && common::has_start_code_prefix(payload) &&
+           is_filler_id(stream_id_of(payload));
+}
+
 /// How much of `sections` goes with the first of them.
 size_t first_section_size(Bytes sections) {
     // Hosts are used to a little of the stuffing after a packet's last section.
@@ -183,6 +189,11 @@ private:
     }
 
     KV_NOINLINE void begin_pes(input_stream_struct& input, Bytes payload) {
+        // Padding is a packet whose length has run out at once: nothing of it, nor after it, is payload.
+        if (begins_filler(payload)) {
+            input.transport.payload_left = 0;
+            return;
+        }
         // A live feed may have been joined anywhere: its first picture is looked for from a packet's start.
         if (parser_.media.is_pushed && input.stream.is_video() && !input.unparsed && !input.manager.HasConsumer())
             input.drop_buffered();
