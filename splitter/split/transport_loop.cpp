@@ -15,7 +15,9 @@ struct Track {
     /// Takes up a stream anywhere in a PES packet.
     explicit Track(const stream_struct* chosen) : stream(chosen), pes(/*ends_at_unit_start=*/true) { pes.run_on(); }
 
-    /// Whether a packet follows the last one; after a gap, the next PES packet is awaited. ISO/IEC 13818-1 2.4.3.3.
+    /// Whether a packet follows the last one; after a gap, the next PES packet is awaited. A packet may also be sent
+    /// twice, with its PCR stamped again (ISO/IEC 13818-1 2.4.3.3): a unit start begins a PES packet whatever its
+    /// counter, so its copy is known by the payload.
     bool accept(const TsPacket& packet) {
         const int counter = packet.continuity_counter();
         if (!packet.payload_unit_start_indicator()) {
@@ -24,14 +26,33 @@ struct Track {
                 pes.abandon();
                 return false;
             }
+            follow(counter);
+            return true;
         }
+        const Bytes payload = packet.payload();
+        if (counter == last_counter && follows_unit_start && std::ranges::equal(payload, unit_start())) return false;
         last_counter = counter;
+        follows_unit_start = true;
+        unit_start_size = payload.size();
+        common::copy_bytes(payload, unit_start_payload.data());
         return true;
     }
+
+    /// Takes a packet that is no unit start.
+    void follow(int counter) {
+        last_counter = counter;
+        follows_unit_start = false;
+    }
+
+    Bytes unit_start() const { return {unit_start_payload.data(), unit_start_size}; }
 
     /// Null once it is deselected.
     const stream_struct* stream;
     int last_counter = -1;
+    /// Whether the last packet taken began a unit, whose payload is kept.
+    bool follows_unit_start = false;
+    size_t unit_start_size = 0;
+    std::array<uint8_t, container::kTsMaxPayloadSize> unit_start_payload{};
     PesCutter pes;
 };
 
@@ -91,7 +112,7 @@ private:
                    next.payload_offset() == container::kTsHeaderSize && next.continuity_counter() == counter;
         });
         if (!packet) return false;
-        track->last_counter = counter;
+        track->follow(counter);
         Bytes payload = packet->bytes().subspan(container::kTsHeaderSize);
         piece.packet_position = framer_.position();
         return track->pes.cut(cursor_, *track->stream, payload, piece);
