@@ -1,5 +1,7 @@
 #include "splitter/streaming.h"
 
+#include <utility>
+
 #include "common/start_code.h"
 #include "container/mpeg/pes.h"
 #include "container/mpeg/pva.h"
@@ -112,9 +114,11 @@ bool Streaming::sm_detect_system_type() {
 bool Streaming::confirm_packet_size() {
     const std::optional<Bytes> head = input_.peek(kConfirmationSize);
     if (!head || head->size() < kConfirmationSize) return false;
-    for (const size_t prefix_size : {size_t{0}, kTimecodeSize, kParitySize}) {
-        const size_t packet_size = prefix_size + kTsPacketSize;
-        if ((*head)[prefix_size] != kTsSyncByte || (*head)[prefix_size + packet_size] != kTsSyncByte) continue;
+    // A time code comes before the sync byte, and Reed-Solomon parity after the 188 bytes.
+    constexpr std::pair<size_t, size_t> kLayouts[] = {
+        {kTsPacketSize, 0}, {kTimecodeSize + kTsPacketSize, kTimecodeSize}, {kTsPacketSize + kParitySize, 0}};
+    for (const auto& [packet_size, sync_offset] : kLayouts) {
+        if ((*head)[sync_offset] != kTsSyncByte || (*head)[sync_offset + packet_size] != kTsSyncByte) continue;
         media_.ts_packet_size = packet_size;
         return true;
     }

@@ -26,6 +26,14 @@ public:
         in_sync_ = true;
     }
 
+    /// The reader is known to stand where a stream of whole packets begins: at the time code in front of a 192-byte
+    /// packet, and at the sync byte of the others, whose extra bytes are the parity after their 188.
+    void assume_stream_start() {
+        constexpr size_t kTimecodedPacketSize = kTsPacketSize + 4;
+        gap_ = stride_ == kTimecodedPacketSize ? stride_ - kTsPacketSize : 0;
+        in_sync_ = true;
+    }
+
     /// Consumes the next packet that begins at or before `last`. Nothing at the end of the data or on a failure;
     /// a packet that the end cuts is returned only when its rest cannot follow.
     std::optional<TsPacket> next(Reader& reader, int64_t last = kNoLimit) {

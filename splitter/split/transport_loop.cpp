@@ -65,7 +65,7 @@ public:
           framer_(packet_size_),
           tracks_({host, kNoParserMessage}) {
         // Pushed input has been confirmed to begin with a packet. A file may begin anywhere.
-        if (cursor.media.files.count() == 0) framer_.assume_sync();
+        if (cursor.media.files.count() == 0) framer_.assume_stream_start();
     }
 
     void select(const stream_struct& stream) override {

@@ -12,7 +12,6 @@ struct Sample {
     Data payload;
     std::vector<int64_t> times;
     mpgdmux_sm_stream_settings ids;
-    int32_t pushed_as = KV_SYSTEM_DETECT;
 };
 
 /// `wrap` puts one payload with its time stamp into the container.
@@ -36,11 +35,6 @@ Sample transport_sample(const char* name, size_t packet_size) {
         return Data{};
     });
     made.file = ts.data();
-    if (packet_size == 204) {
-        // Pushed input has the 16 extra bytes before each packet, where detection does not look for a sync byte.
-        std::rotate(made.file.begin(), made.file.end() - 16, made.file.end());
-        made.pushed_as = KV_SYSTEM_TRANSPORT;
-    }
     return made;
 }
 
@@ -120,7 +114,7 @@ TEST_P(SplitModes, TakesPushedInputInAnyPiecesAndWindows) {
         Sink sink;
         Fifo input(Fifo::Role::source, window);
         Rig rig;
-        const mpgdmux_sm_init_settings init{GetParam().pushed_as, &input.stream};
+        const mpgdmux_sm_init_settings init{KV_SYSTEM_DETECT, &input.stream};
         ASSERT_EQ(mpegDemuxStreamModeInit(rig.create(), &init), 0);
         mpgdmux_sm_stream_settings ids = GetParam().ids;
         ids.output = &sink.stream;
