@@ -1,6 +1,8 @@
 // Transport streams that no encoder here writes: odd packets, losses, sections, clocks and the packet callbacks.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "tests/api/splitter/rig.h"
 #include "tests/support/aac_writer.h"
 #include "tests/support/audio_writer.h"
@@ -339,6 +341,55 @@ TEST(TransportPes, AStreamThatNoProbeRecognisesGoesOutAsItIs) {
     Sink pieces;
     EXPECT_EQ(splitter::Rig(file.bytes).attach({&pieces}).push_all(), 0);
     EXPECT_EQ(pieces.joined(), payload);
+}
+
+// ISO/IEC 13818-1 2.4.3.3: a packet may be sent twice, and its PCR stamped again; only a payload is payload.
+TEST(TransportPackets, NoPayloadIsTakenTwiceOrFromWhatIsNoneInBothFamilies) {
+    using splitter::pattern;
+    constexpr uint16_t kPid = splitter::kVideoPid;
+    const Data start = pes(0xBD, pattern(150), {.pts = 1, .unbounded = true});
+    const Data longer_start = pes(0xBD, pattern(300), {.pts = 1, .unbounded = true});
+    const Data more = pattern(100, 7);
+    const Data last = pattern(50, 3);
+    const struct {
+        const char* name;
+        std::function<void(TsWriter&)> write;
+        Data payload;
+    } cases[] = {
+        {"a unit start sent again with a new clock",
+         [&](TsWriter& ts) {
+             ts.packet(kPid, start, {.unit_start = true, .pcr = 1000}).lose(kPid, -1);
+             ts.packet(kPid, start, {.unit_start = true, .pcr = 2000}).packet(kPid, more);
+         },
+         join({pattern(150), more})},
+        {"a packet in mid payload sent again with a new clock",
+         [&](TsWriter& ts) {
+             ts.unit(kPid, longer_start).packet(kPid, more, {.pcr = 1000}).lose(kPid, -1);
+             ts.packet(kPid, more, {.pcr = 2000}).packet(kPid, last);
+         },
+         join({pattern(300), more, last})},
+        {"a padding packet at a unit start",
+         [&](TsWriter& ts) { ts.unit(kPid, longer_start).unit(kPid, system_packet(0xBE, Data(1800, 0xFF))); },
+         pattern(300)},
+        {"an adaptation field alone that ends before its packet",
+         [&](TsWriter& ts) {
+             ts.unit(kPid, longer_start).short_adaptation_field(kPid, {0}, pattern(182, 5)).packet(kPid, more);
+         },
+         join({pattern(300), more})},
+    };
+    for (const size_t packet_size : {188U, 192U, 204U}) {
+        for (const auto& [name, write, payload] : cases) {
+            SCOPED_TRACE(testing::Message() << name << " in packets of " << packet_size);
+            TsWriter ts = splitter::transport({{6, kPid}}, packet_size);
+            const size_t tables = ts.data().size();
+            write(ts);
+            const Data bytes = ts.unit(kPid, pes(0xBD, {0x77}, {.pts = 9})).null_packets(4).data();
+            for (const Delivered& found : deliveries(bytes, tables, kPid)) {
+                EXPECT_EQ(found.bytes, join({payload, {0x77}})) << found.way;
+                EXPECT_EQ(found.times, (std::vector<int64_t>{1, 9})) << found.way;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -72,10 +72,15 @@ public:
         field.resize(kPayloadSize - payload.size(), 0xFF);
         if (has_field) field[0] = static_cast<uint8_t>(field.size() - 1);
 
-        const Data extra(packet_size_ - 188, 0);
-        const Data packet = join({header.data(), field, payload});
-        data_ += packet_size_ == 192 ? join({extra, packet}) : join({packet, extra});
-        return *this;
+        return whole(join({header.data(), field, payload}));
+    }
+
+    /// A packet of adaptation_field_control '10' whose field ends early. The bytes after it are no payload.
+    TsWriter& short_adaptation_field(uint16_t pid, const Data& field, const Data& after) {
+        BitWriter header;
+        header.u8(0x47).flag(false).flag(false).flag(false).bits(13, pid);
+        header.bits(2, 0).flag(true).flag(false).bits(4, counters_.try_emplace(pid, uint8_t{15}).first->second);
+        return whole(join({header.data(), {static_cast<uint8_t>(field.size())}, field, after}));
     }
 
     /// A PES packet or other unit over as many packets as it takes. Only its scrambling goes beyond the first.
@@ -124,6 +129,12 @@ public:
 
 private:
     static constexpr size_t kPayloadSize = 184;
+
+    TsWriter& whole(const Data& packet) {
+        const Data extra(packet_size_ - 188, 0);
+        data_ += packet_size_ == 192 ? join({extra, packet}) : join({packet, extra});
+        return *this;
+    }
 
     /// Without stuffing, and with its length still 0.
     static Data adaptation_field(const TsOptions& options) {
