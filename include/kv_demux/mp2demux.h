@@ -411,7 +411,8 @@ typedef struct mp2dmux_psi_callback_settings {
     void (*data_callback)(void* context, const uint8_t* bytes, int32_t length);
     /// The first argument of both callbacks.
     void* context;
-    /// KV_PSI_WHOLE_PACKETS or 0.
+    /// KV_PSI_WHOLE_PACKETS, or 0 for payloads: a packet whose adaptation_field_control says it has none is not
+    /// reported then.
     uint32_t flags;
     /// Receives each packet decoded, when `data_callback` is null. A result other than 0 fails the parser.
     int32_t (*record_callback)(void* context, const mp2dmux_ts_packet_info_struct* packet);
