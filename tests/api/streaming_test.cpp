@@ -140,7 +140,7 @@ TEST(Streaming, AnSpsWhoseVuiEndsEarlyGivesTheUnitsOfTheFile) {
     Demuxer demuxer;
     demuxer.settings.skip_index = 1;
     ASSERT_EQ(demuxer.open(file), 0);
-    ASSERT_EQ(demuxer.format(0).format_code, KV_FORMAT_H264);
+    ASSERT_EQ(uint32_t{demuxer.format(0).format_code}, KV_FORMAT_H264);
     const std::string expected = listings_of(demuxer);
     EXPECT_EQ(std::ranges::count(expected, '\n'), 12 + 1);
 

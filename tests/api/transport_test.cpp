@@ -332,7 +332,7 @@ TEST(TransportPes, AStreamThatNoProbeRecognisesGoesOutAsItIs) {
         Demuxer demuxer;
         demuxer.settings.skip_index = skip_index;
         ASSERT_EQ(demuxer.open(file), 0);
-        EXPECT_EQ(demuxer.format(0).format_code, KV_FORMAT_UNSUPPORTED) << int{skip_index};
+        EXPECT_EQ(uint32_t{demuxer.format(0).format_code}, KV_FORMAT_UNSUPPORTED) << int{skip_index};
         Sink units;
         units.units = demuxer.read({});
         EXPECT_EQ(units.units.size(), 40U) << int{skip_index};
