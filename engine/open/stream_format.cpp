@@ -76,12 +76,58 @@ std::vector<int64_t> presentation_times(const UnitQueue& units) {
     return times;
 }
 
+/// Time stamps count at 90 kHz in 33 bits, and then start again at 0.
+constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
+
+/// How far a stamp lies behind another, over a wrap of the clock too; negative where it lies ahead.
+int64_t lag_behind(int64_t stamp, int64_t other) {
+    const int64_t lag = ((other - stamp) % kClockRange + kClockRange) % kClockRange;
+    return lag < kClockRange / 2 ? lag : lag - kClockRange;
+}
+
+/// How many pictures the stream decodes from its first unit with a time stamp to its last, both included. None where
+/// a stamp repeats or falls back further than pictures are reordered, as where the clock starts over: the pictures
+/// then fill more than the span of the stamps.
+size_t pictures_among_stamps(const UnitQueue& units) {
+    constexpr int64_t kMaxReordering = common::kTicksPerSecond;
+    std::vector<int64_t> stamps;
+    int64_t latest = 0;
+    size_t first = units.size();
+    size_t last = 0;
+    for (size_t at = 0; at < units.size(); ++at) {
+        if (!units[at].has_pes_pts) continue;
+        const int64_t stamp = units[at].pts;
+        if (!stamps.empty() && lag_behind(stamp, latest) > kMaxReordering) return 0;
+        if (stamps.empty() || lag_behind(stamp, latest) < 0) latest = stamp;
+        stamps.push_back(stamp);
+        first = std::min(first, at);
+        last = at;
+    }
+    std::sort(stamps.begin(), stamps.end());
+    if (std::adjacent_find(stamps.begin(), stamps.end()) != stamps.end()) return 0;
+    return first < units.size() ? last - first + 1 : 0;
+}
+
 /// The smallest step between two pictures that are shown one after the other. In the order of decoding, the next
-/// picture of a B pyramid may be several frames away.
-double rate_by_time_stamps(const std::vector<int64_t>& times) {
+/// picture of a B pyramid may be several frames away. Where pictures between carry no stamp, the smallest step may
+/// still span several frames: the pictures decoded from the first stamp to the last then fill the stamps' span with
+/// more frames than the step allows, and tell how many frames a step holds.
+double rate_by_time_stamps(const std::vector<int64_t>& times, size_t pictures) {
     int64_t step = INT64_MAX;
-    for (size_t at = 1; at < times.size(); ++at) step = std::min(step, times[at] - times[at - 1]);
-    return step != INT64_MAX ? common::kTicksPerSecond / static_cast<double>(step) : 0;
+    int64_t widest = 0;
+    for (size_t at = 1; at < times.size(); ++at) {
+        step = std::min(step, times[at] - times[at - 1]);
+        widest = std::max(widest, times[at] - times[at - 1]);
+    }
+    if (step == INT64_MAX) return 0;
+    // Stamps on both sides of a wrap of the clock leave their widest step in place of the wrap.
+    const int64_t span = widest > kClockRange / 2 ? kClockRange - widest : times.back() - times.front();
+    // Reordering moves a picture's time a few frames from its place in the order of decoding, far less than this.
+    constexpr double kSparse = 1.5;
+    const double steps = static_cast<double>(span) / static_cast<double>(step);
+    const double frames_per_step = pictures > 1 ? static_cast<double>(pictures - 1) / steps : 1;
+    const double frames = frames_per_step >= kSparse ? std::round(frames_per_step) : 1;
+    return frames * common::kTicksPerSecond / static_cast<double>(step);
 }
 
 /// How far apart time stamps of a 90 kHz clock may lie from a rate that they bear out.
@@ -108,7 +154,7 @@ bool is_on_frame_grid(const std::vector<int64_t>& times, size_t unit_count, doub
 void follow_time_stamps(stream_struct& stream, const UnitQueue& units) {
     const std::vector<int64_t> times = presentation_times(units);
     if (is_on_frame_grid(times, units.size(), stream.cadence.frame_rate)) return;
-    const double measured = rate_by_time_stamps(times);
+    const double measured = rate_by_time_stamps(times, pictures_among_stamps(units));
     if (!is_usable(measured) || is_same_rate(measured, stream.cadence.frame_rate)) return;
     set_frame_rate(stream, measured);
     stream.format_block.video.display_frame_period = stream.format_block.video.frame_period;
@@ -140,7 +186,7 @@ bool settle_stream_format(stream_struct& stream, const UnitQueue& units) {
     }
 
     double rate = rate_by_picture_headers(stream, units);
-    if (!is_usable(rate)) rate = rate_by_time_stamps(presentation_times(units));
+    if (!is_usable(rate)) rate = rate_by_time_stamps(presentation_times(units), pictures_among_stamps(units));
     const bool is_measured = is_usable(rate);
     if (!is_measured) rate = common::is_one_of(stream.format.height, 288U, 576U) ? kPalRate : kNtscRate;
     set_frame_rate(stream, rate);

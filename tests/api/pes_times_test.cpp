@@ -198,6 +198,9 @@ TEST(PesTimes, HoldAcrossABPyramid) {
         {"with a VUI rate that the stamps refute", {.sps = {.time_scale = 2000, .fixed_frame_rate = false}}},
         {"with a VUI rate that every third stamp refutes",
          {.sps = {.time_scale = 2000, .fixed_frame_rate = false}, .stamp_every = 3, .first_stamp = 1}},
+        // Shown as frames 0, 7, 10, 13, 19, 28, 30, 33, 40 and 47: no two stamps are a frame apart.
+        {"with a VUI rate that every fifth stamp refutes",
+         {.sps = {.time_scale = 2000, .fixed_frame_rate = false}, .stamp_every = 5}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
