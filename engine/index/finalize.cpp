@@ -36,7 +36,8 @@ int64_t distance(int64_t stamp, int64_t other) {
 }
 
 /// Which of the stamps, in the order of the stream, are damaged: those of a short run whose neighbours agree with each
-/// other and not with it, or that a long run follows or precedes at one end of the stream.
+/// other and not with it, or that a long run follows or precedes at one end of the stream. Short runs that follow one
+/// another, such as stamps damaged each in its own way, count as one run.
 std::vector<bool> find_damaged(const std::vector<Entry*>& stamped) {
     std::vector<size_t> run_starts = {0};
     for (size_t at = 1; at < stamped.size(); ++at)
@@ -46,15 +47,28 @@ std::vector<bool> find_damaged(const std::vector<Entry*>& stamped) {
     std::vector<bool> damaged(stamped.size());
     const size_t run_count = run_starts.size() - 1;
     const auto is_long = [&](size_t run) { return run_starts[run + 1] - run_starts[run] > kMaxDamagedRun; };
-    for (size_t run = 0; run < run_count; ++run) {
-        const size_t begin = run_starts[run];
-        const size_t end = run_starts[run + 1];
-        if (is_long(run) || run_count == 1) continue;
-        const bool is_contradicted = run == 0 ? is_long(1)
-                                     : run + 1 == run_count
-                                         ? is_long(run - 1)
-                                         : distance(stamped[begin - 1]->pts, stamped[end]->pts) <= kMaxReordering;
-        if (is_contradicted) std::fill(damaged.begin() + begin, damaged.begin() + end, true);
+    // Whether the runs from `first` up to `last` are short enough together, and contradicted by those around them.
+    const auto is_contradicted = [&](size_t first, size_t last) {
+        if (run_starts[last] - run_starts[first] > kMaxDamagedRun || (first == 0 && last == run_count)) return false;
+        if (first == 0) return is_long(last);
+        if (last == run_count) return is_long(first - 1);
+        return distance(stamped[run_starts[first] - 1]->pts, stamped[run_starts[last]]->pts) <= kMaxReordering;
+    };
+    for (size_t run = 0; run < run_count;) {
+        if (is_long(run)) {
+            ++run;
+            continue;
+        }
+        size_t last = run;
+        while (last < run_count && !is_long(last)) ++last;
+        if (is_contradicted(run, last)) {
+            std::fill(damaged.begin() + run_starts[run], damaged.begin() + run_starts[last], true);
+        } else {
+            for (size_t one = run; one < last; ++one)
+                if (is_contradicted(one, one + 1))
+                    std::fill(damaged.begin() + run_starts[one], damaged.begin() + run_starts[one + 1], true);
+        }
+        run = last;
     }
     return damaged;
 }

@@ -343,6 +343,8 @@ TEST(PesTimes, HoldWhereAShortRunOfStampsIsDamaged) {
         const char* name;
         uint8_t stream_id;
         std::vector<int> packets;
+        /// Each packet moves an hour more than the one before, so that no two damaged stamps agree.
+        bool each_its_own = false;
     };
     // Counted from the end where negative.
     const Damage cases[] = {
@@ -350,6 +352,8 @@ TEST(PesTimes, HoldWhereAShortRunOfStampsIsDamaged) {
         {"the last video packet", 0xE0, {-1}},
         {"the first video packet", 0xE0, {0}},
         {"the last two audio packets", 0xC0, {-2, -1}},
+        {"two video packets mid-stream, each its own way", 0xE0, {101, 102}, true},
+        {"three audio packets mid-stream, each its own way", 0xC0, {60, 61, 62}, true},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
@@ -360,8 +364,11 @@ TEST(PesTimes, HoldWhereAShortRunOfStampsIsDamaged) {
         const std::vector<int64_t> video = stamps_of(file, 0);
         const std::vector<int64_t> audio = stamps_of(file, 1);
         std::vector<Data::iterator> starts = pes_starts(file.bytes, damage.stream_id);
-        for (const int packet : damage.packets)
-            move_stamp(starts.at(packet < 0 ? starts.size() + packet : packet), kHour);
+        for (size_t place = 0; place < damage.packets.size(); ++place) {
+            const int packet = damage.packets[place];
+            const auto hours = static_cast<int64_t>(damage.each_its_own ? place + 1 : 1);
+            move_stamp(starts.at(packet < 0 ? starts.size() + packet : packet), hours * kHour);
+        }
         const std::vector<int64_t> damaged_video = stamps_of(file, 0);
         const std::vector<int64_t> damaged_audio = stamps_of(file, 1);
         expect_pes_times(from_memory(file), 0, video, 0, &damaged_video);
