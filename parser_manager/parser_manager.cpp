@@ -10,7 +10,12 @@ demux_mp2_CParserManager::demux_mp2_CParserManager(CEventSubscriber subscriber,
 
 void demux_mp2_CParserManager::Flush() {
     FeedParser();
-    if (!HasConsumer() && !AttachParser(/*has_ended=*/true)) return;
+    if (!HasConsumer() && !AttachParser(/*has_ended=*/true)) {
+        // A delivered stream whose frames never confirmed the format that its container gave goes out by that
+        // format, as it does once Open has settled it. A scan describes only what the data confirms.
+        if (!settings_.describe_only) CreateParserForFormat();
+        if (!HasConsumer()) return;
+    }
     // Too few frames were left to confirm the first, which is no reason to lose them.
     if (pair_.processor && !is_parsing_) Parse();
     pair_.consumer->Flush(GetWritePosition());

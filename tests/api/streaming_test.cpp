@@ -155,6 +155,37 @@ TEST(Streaming, AnSpsWhoseVuiEndsEarlyGivesTheUnitsOfTheFile) {
     }
 }
 
+TEST(Streaming, FramesThatNeverConfirmTheFormatOfTheTablesGoOutByItAsFromAFile) {
+    // Each frame but the last has lost its tail, as where packets were dropped, so no frame follows another.
+    constexpr uint16_t kAudioPid = 0x101;
+    constexpr int64_t kFrameTicks = 2880;
+    constexpr size_t kFrames = 8;
+    const Data frame = ac3_frame();
+    TsWriter ts;
+    ts.program({{129, kAudioPid}});
+    for (size_t index = 0; index < kFrames; ++index) {
+        const Data bytes = index + 1 < kFrames ? Data(frame.begin(), frame.begin() + 100) : frame;
+        const int64_t pts = kFrameTicks * static_cast<int64_t>(index);
+        ts.unit(kAudioPid, pes(0xBD, bytes, {.pts = pts}), {.pcr = 300 * pts});
+    }
+    MemoryFile file(ts.data());
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    ASSERT_EQ(demuxer.open(file), 0);
+    const std::string expected = listings_of(demuxer);
+    ASSERT_GT(std::ranges::count(expected, '\n'), 2);
+
+    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece_size);
+        Feed feed(ts.data());
+        ASSERT_TRUE(feed.detect(piece_size));
+        feed.add_outputs();
+        feed.announce_rest(piece_size);
+        EXPECT_EQ(feed.done(), 0);
+        EXPECT_EQ(feed.listings(), expected);
+    }
+}
+
 TEST(Streaming, MpegAudioGivesTheFramesOfTheFile) {
     struct File {
         const char* name;
