@@ -73,6 +73,28 @@ std::vector<bool> find_damaged(const std::vector<Entry*>& stamped) {
     return damaged;
 }
 
+}  // namespace
+
+const au_index_entry_struct* first_sound_stamp(const StreamIndex& index) {
+    const Entry* first = nullptr;
+    const Entry* run_start = nullptr;
+    const Entry* previous = nullptr;
+    size_t run_length = 0;
+    for (const Entry& entry : index.entries) {
+        if (!is_time(entry.pts)) continue;
+        if (!first) first = &entry;
+        if (!previous || distance(previous->pts, entry.pts) > kMaxReordering) {
+            run_start = &entry;
+            run_length = 0;
+        }
+        previous = &entry;
+        if (++run_length > kMaxDamagedRun) return run_start;
+    }
+    return first;
+}
+
+namespace {
+
 /// How far a time must move so that it lies in none of the stretches of the time line that are taken.
 int64_t overlap(const std::map<int64_t, int64_t>& taken, int64_t time) {
     const auto after = taken.upper_bound(time);
@@ -149,12 +171,11 @@ void sort_where_out_of_order(std::span<uint32_t> numbers, Key key) {
 /// The stamp that a stream's first stamp is taken to follow: that of the input, when the two lie close enough to be
 /// of one time line, so that a stream that begins just before a wrap of the clock and one that begins just after it
 /// lie on the same turn.
-int64_t starting_stamp(const StreamIndex& index, std::span<const uint32_t> numbers, int64_t input_start) {
+int64_t starting_stamp(const StreamIndex& index, int64_t input_start) {
     constexpr int64_t kNear = 60 * kTicksPerSecond;
-    const auto first =
-        std::ranges::find_if(numbers, [&](uint32_t number) { return is_time(index.entries[number].pts); });
-    if (!is_time(input_start) || first == numbers.end()) return kNoTime;
-    return distance(index.entries[*first].pts, input_start) <= kNear ? input_start : kNoTime;
+    const Entry* first = first_sound_stamp(index);
+    if (!is_time(input_start) || !first) return kNoTime;
+    return distance(first->pts, input_start) <= kNear ? input_start : kNoTime;
 }
 
 /// H.264 in all its forms and HEVC count their pictures in the order in which they are shown.
@@ -305,7 +326,7 @@ void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end
     if (end <= first) return;
     std::vector<uint32_t> shown(end - first);
     std::iota(shown.begin(), shown.end(), static_cast<uint32_t>(first));
-    if (first == 0) index.running_time = {.last_stamp = starting_stamp(index, shown, input_start)};
+    if (first == 0) index.running_time = {.last_stamp = starting_stamp(index, input_start)};
     take_stamped_times(index, shown);
     if (stream.is_video() && stream.has_b_pictures) {
         if (has_order_counts(stream)) {

@@ -45,8 +45,9 @@ int64_t find_input_start(const Media& media) {
     for (const auto& stream : media.streams) {
         const std::optional<StreamIndex>& index = stream->index;
         if (!index || index->is_borrowed || !index->presentation_order.empty()) continue;
-        const auto first = std::ranges::find_if(index->entries, [](const Entry& entry) { return is_time(entry.pts); });
-        if (first != index->entries.end() && first->unit_position() < position) {
+        // A damaged stamp at the start must not decide the turn of the clock of every stream.
+        const Entry* first = first_sound_stamp(*index);
+        if (first && first->unit_position() < position) {
             position = first->unit_position();
             start = first->pts;
         }

@@ -345,7 +345,10 @@ TEST(PesTimes, HoldWhereAShortRunOfStampsIsDamaged) {
         std::vector<int> packets;
         /// Each packet moves an hour more than the one before, so that no two damaged stamps agree.
         bool each_its_own = false;
+        int64_t first_time = Recording::kFirstTime;
     };
+    // Half an hour before the clock wraps, a stamp moved by an hour lies after the wrap.
+    constexpr int64_t kBeforeWrap = Recording::kClockTurn * 300 - kHour / 2;
     // Counted from the end where negative.
     const Damage cases[] = {
         {"two video packets mid-stream", 0xE0, {101, 102}},
@@ -354,12 +357,13 @@ TEST(PesTimes, HoldWhereAShortRunOfStampsIsDamaged) {
         {"the last two audio packets", 0xC0, {-2, -1}},
         {"two video packets mid-stream, each its own way", 0xE0, {101, 102}, true},
         {"three audio packets mid-stream, each its own way", 0xC0, {60, 61, 62}, true},
+        {"the first video packet, half an hour before a wrap", 0xE0, {0}, false, kBeforeWrap},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
         TsWriter ts;
         ts.program({{2, Recording::kVideoPid}, {3, Recording::kAudioPid}});
-        Recording(ts).add_groups(50);
+        Recording(ts, damage.first_time).add_groups(50);
         MemoryFile file(ts.data());
         const std::vector<int64_t> video = stamps_of(file, 0);
         const std::vector<int64_t> audio = stamps_of(file, 1);
