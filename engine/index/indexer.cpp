@@ -7,7 +7,6 @@ namespace engine {
 namespace {
 
 using Entry = au_index_entry_struct;
-using common::is_time;
 
 void collect_index_au(input_stream_struct& input, const au_struct& unit) {
     input.release(unit);
