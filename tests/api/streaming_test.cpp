@@ -81,6 +81,19 @@ std::string file_listings(const char* name = "mpeg2_mp2.ts") {
     return listings_of(demuxer);
 }
 
+/// Pushed in pieces of one byte up to many packets, the bytes give `expected`, the listings of their file.
+void expect_pushed_listings(const Data& data, const std::string& expected) {
+    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece_size);
+        Feed feed(data);
+        ASSERT_TRUE(feed.detect(piece_size));
+        feed.add_outputs();
+        feed.announce_rest(piece_size);
+        EXPECT_EQ(feed.done(), 0);
+        EXPECT_EQ(feed.listings(), expected);
+    }
+}
+
 TEST(Streaming, PiecesAndWindowsOfAnySizeGiveTheUnitsOfTheFile) {
     constexpr int32_t kSmallWindow = 10'001;
     for (const char* name : {"mpeg2_mp2.ts", "mpeg2_mp2.mpg", "mpeg1_mp2.mpg", "mpeg2_ac3.vob", "h264_aac.ts",
@@ -112,15 +125,7 @@ TEST(Streaming, AdtsWhosePayloadsDoNotParseGivesEveryFrameInPiecesOfAnySize) {
     ASSERT_EQ(demuxer.open(file), 0);
     const std::vector<Unit> units = demuxer.read({});
     ASSERT_EQ(units.size(), 100U);
-    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
-        SCOPED_TRACE(piece_size);
-        Feed feed(frames);
-        ASSERT_TRUE(feed.detect(piece_size));
-        feed.add_outputs();
-        feed.announce_rest(piece_size);
-        EXPECT_EQ(feed.done(), 0);
-        EXPECT_EQ(feed.listings(), listing(units) + '\n');
-    }
+    expect_pushed_listings(frames, listing(units) + '\n');
 }
 
 TEST(Streaming, AnSpsWhoseVuiEndsEarlyGivesTheUnitsOfTheFile) {
@@ -144,15 +149,7 @@ TEST(Streaming, AnSpsWhoseVuiEndsEarlyGivesTheUnitsOfTheFile) {
     const std::string expected = listings_of(demuxer);
     EXPECT_EQ(std::ranges::count(expected, '\n'), 12 + 1);
 
-    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
-        SCOPED_TRACE(testing::Message() << "pieces of " << piece_size);
-        Feed feed(ts.data());
-        ASSERT_TRUE(feed.detect(piece_size));
-        feed.add_outputs();
-        feed.announce_rest(piece_size);
-        EXPECT_EQ(feed.done(), 0);
-        EXPECT_EQ(feed.listings(), expected);
-    }
+    expect_pushed_listings(ts.data(), expected);
 }
 
 TEST(Streaming, FramesThatNeverConfirmTheFormatOfTheTablesGoOutByItAsFromAFile) {
@@ -175,15 +172,7 @@ TEST(Streaming, FramesThatNeverConfirmTheFormatOfTheTablesGoOutByItAsFromAFile) 
     const std::string expected = listings_of(demuxer);
     ASSERT_GT(std::ranges::count(expected, '\n'), 2);
 
-    for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
-        SCOPED_TRACE(testing::Message() << "pieces of " << piece_size);
-        Feed feed(ts.data());
-        ASSERT_TRUE(feed.detect(piece_size));
-        feed.add_outputs();
-        feed.announce_rest(piece_size);
-        EXPECT_EQ(feed.done(), 0);
-        EXPECT_EQ(feed.listings(), expected);
-    }
+    expect_pushed_listings(ts.data(), expected);
 }
 
 TEST(Streaming, MpegAudioGivesTheFramesOfTheFile) {
@@ -205,15 +194,8 @@ TEST(Streaming, MpegAudioGivesTheFramesOfTheFile) {
         const std::vector<Unit> units = demuxer.read({});
         EXPECT_EQ(units.size(), frames) << name;
         const std::string expected = listing(units) + '\n';
-        for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
-            SCOPED_TRACE(std::string(name) + " in pieces of " + std::to_string(piece_size));
-            Feed feed(data);
-            ASSERT_TRUE(feed.detect(piece_size));
-            feed.add_outputs();
-            feed.announce_rest(piece_size);
-            EXPECT_EQ(feed.done(), 0);
-            EXPECT_EQ(feed.listings(), expected);
-        }
+        SCOPED_TRACE(name);
+        expect_pushed_listings(data, expected);
     }
 }
 
