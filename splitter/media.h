@@ -111,6 +111,9 @@ struct Media {
 
     common::SystemType system_type = common::SystemType::elementary;
     size_t ts_packet_size = 0;
+    /// Pushed input: where the sync byte of the first packet lies. A file's first packet is looked for as after a
+    /// seek.
+    std::optional<size_t> ts_first_sync;
     std::optional<container::PrefixedAc3> prefixed_ac3;
     /// Private streams 1 and 2 hold the substreams of a DVD.
     bool is_vob = false;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/mpeg_audio_header.h"
 #include "common/start_code.h"
 #include "container/mpeg/pes.h"
 #include "container/mpeg/pva.h"
@@ -19,12 +20,21 @@ constexpr size_t kDetectionSize = 8;
 /// Enough for two packet headers of any size.
 constexpr size_t kConfirmationSize = 224;
 constexpr size_t kTimecodeSize = 4;
-constexpr size_t kParitySize = 16;
+/// A 12-bit sync word begins MPEG audio, whose header then has no reserved value, or ADTS, whose layer is 0 and
+/// whose sampling_frequency_index is not reserved (ISO/IEC 13818-7 6.2). The bytes 0xFF that stuff transport packets
+/// are neither.
+bool begins_audio_frame(uint32_t word) {
+    constexpr uint32_t kAudioSync = 0xFFF, kLastSamplingIndex = 12;
+    const common::MpegAudioHeader header{word};
+    const bool is_adts = (word >> 17 & 3) == 0;
+    const uint32_t sampling_index = word >> 10 & 15;
+    return word >> 20 == kAudioSync && (header.is_legal() || (is_adts && sampling_index <= kLastSamplingIndex));
+}
 
 bool begins_elementary_stream(uint32_t word) {
-    constexpr uint32_t kSequenceHeader = 0x1B3, kNalStartCode = 1, kAudioSync = 0xFFF;
+    constexpr uint32_t kSequenceHeader = 0x1B3, kNalStartCode = 1;
     constexpr uint32_t kAc3Sync = 0x0B77, kSwappedAc3Sync = 0x770B;
-    return common::is_one_of(word, kSequenceHeader, kNalStartCode) || word >> 20 == kAudioSync ||
+    return common::is_one_of(word, kSequenceHeader, kNalStartCode) || begins_audio_frame(word) ||
            common::is_one_of(word >> 16, kAc3Sync, kSwappedAc3Sync);
 }
 
@@ -70,7 +80,8 @@ bool Streaming::sm_announce(const void* record) {
     if (state_ == State::confirm) {
         if (media_.system_type == SystemType::transport_stream) {
             if (input_.pending() < kConfirmationSize) return true;
-            if (!confirm_packet_size()) return false;
+            const Verdict verdict = confirm_packet_size();
+            if (verdict != Verdict::found) return verdict == Verdict::undecided;
         }
         start_parser();
     }
@@ -97,32 +108,47 @@ bool Streaming::sm_add_stream(const mpgdmux_sm_stream_settings& settings) {
 void Streaming::sm_flush() {
     if (parser_) parser_->reset();
     input_.discard();
+    packet_sizes_ = {};
 }
 
 void Streaming::sm_done() {
-    if (state_ == State::confirm) start_parser();
+    if (state_ == State::confirm) {
+        if (media_.system_type == SystemType::transport_stream) settle_packet_size();
+        start_parser();
+    }
     if (parser_) input_.drain(parser_->reader(), [this] { return parser_->split(); });
 }
 
+/// Bytes that begin no container may lie inside a transport packet, where a live input was joined. Its packets are
+/// then looked for as a file's detection looks for them.
 bool Streaming::sm_detect_system_type() {
     const std::optional<Bytes> head = input_.peek(kDetectionSize);
-    if (!head || head->size() < kDetectionSize || !recognise(*head, media_)) return false;
+    if (!head || head->size() < kDetectionSize) return false;
+    if (!recognise(*head, media_)) {
+        if (confirm_packet_size() != Verdict::found) return false;
+        media_.system_type = SystemType::transport_stream;
+    }
     state_ = State::confirm;
     return true;
 }
 
-bool Streaming::confirm_packet_size() {
-    const std::optional<Bytes> head = input_.peek(kConfirmationSize);
-    if (!head || head->size() < kConfirmationSize) return false;
-    // A time code comes before the sync byte, and Reed-Solomon parity after the 188 bytes.
-    constexpr std::pair<size_t, size_t> kLayouts[] = {
-        {kTsPacketSize, 0}, {kTimecodeSize + kTsPacketSize, kTimecodeSize}, {kTsPacketSize + kParitySize, 0}};
-    for (const auto& [packet_size, sync_offset] : kLayouts) {
-        if ((*head)[sync_offset] != kTsSyncByte || (*head)[sync_offset + packet_size] != kTsSyncByte) continue;
-        media_.ts_packet_size = packet_size;
-        return true;
-    }
-    return false;
+Streaming::Verdict Streaming::confirm_packet_size() {
+    const std::optional<Bytes> head = input_.peek(container::TsPacketSizeSearch::kDecisiveSize);
+    if (!head) return Verdict::none;
+    const Verdict verdict = packet_sizes_.look(*head);
+    if (verdict == Verdict::found) take_packet_size();
+    return verdict;
+}
+
+/// Bytes too few to confirm a packet size are taken at the first size that they fit.
+void Streaming::settle_packet_size() {
+    const std::optional<Bytes> head = input_.peek(container::TsPacketSizeSearch::kDecisiveSize);
+    if (head && packet_sizes_.settle(*head)) take_packet_size();
+}
+
+void Streaming::take_packet_size() {
+    media_.ts_packet_size = packet_sizes_.packet_size();
+    media_.ts_first_sync = packet_sizes_.first_sync();
 }
 
 void Streaming::start_parser() {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "container/discovery/transport_stream.h"
 #include "container/input/pushed_input.h"
 #include "splitter/parser.h"
 
@@ -26,14 +27,19 @@ public:
 private:
     enum class State { detect, confirm, run };
 
+    using Verdict = container::TsPacketSizeSearch::Verdict;
+
     bool sm_detect_system_type();
-    bool confirm_packet_size();
+    Verdict confirm_packet_size();
+    void settle_packet_size();
+    void take_packet_size();
     void start_parser();
     size_t bytes_per_step() const;
 
     const common::Host& host_;
     container::PushedInput input_;
     State state_;
+    container::TsPacketSizeSearch packet_sizes_;
     Media media_;
     std::array<stream_struct, kMaxStreams> streams_;
     size_t stream_count_ = 0;

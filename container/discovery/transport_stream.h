@@ -23,6 +23,34 @@ std::optional<size_t> scan_for_ts_packet_size(Reader& reader, int64_t start, int
 /// Whether the data is too short for those two to tell, but has sync bytes where a transport stream would.
 bool may_begin_transport_stream(Reader& reader, int64_t start);
 
+/// Finds the packet size of pushed bytes, which may begin anywhere in a packet, as `scan_for_ts_packet_size` does
+/// from a file. Bytes that begin with a packet are taken once they show a single one after it, as long as they fit no
+/// other size. A candidate that the bytes rule out stays ruled out, so each look goes on where the last stopped.
+class TsPacketSizeSearch {
+public:
+    enum class Verdict { found, undecided, none };
+    /// No more bytes than these can change a verdict.
+    static constexpr size_t kDecisiveSize = 32 * common::kKiB + 5 * 204 + 1;
+
+    /// `head` holds the first bytes of the input: those of the last look, and perhaps more. `undecided` while a sync
+    /// byte fits a size that the bytes are too few to confirm; `none` when every sync byte shown is ruled out.
+    Verdict look(common::Bytes head);
+    /// At the end of the input: the first size that the bytes do not rule out, if any.
+    std::optional<size_t> settle(common::Bytes head);
+
+    /// 0 until one is found.
+    size_t packet_size() const { return packet_size_; }
+    /// Once one is found: where the sync byte of the first packet lies.
+    size_t first_sync() const { return candidate_; }
+
+private:
+    size_t next_candidate(common::Bytes head) const;
+
+    /// Where the first sync byte lies that the bytes have not ruled out.
+    size_t candidate_ = 0;
+    size_t packet_size_ = 0;
+};
+
 /// Yields the sound packets of an input, from its start up to a limit.
 class TsWalker {
 public:

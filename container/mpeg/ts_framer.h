@@ -14,23 +14,19 @@ public:
     /// `stride` is the distance between sync bytes: 188, 192 or 204.
     explicit TsFramer(size_t stride) : stride_(stride) {}
 
-    /// After a seek: the next sync byte counts only if it repeats one and two strides later.
+    /// After a seek, and where an input begins: the next sync byte counts only if it repeats one and two strides
+    /// later.
     void reset() {
         gap_ = 0;
         in_sync_ = false;
     }
 
     /// The reader is known to stand before a packet's extra bytes, so the sync byte after them counts at once.
-    void assume_sync() {
-        gap_ = stride_ - kTsPacketSize;
-        in_sync_ = true;
-    }
+    void assume_sync() { assume_sync_at(stride_ - kTsPacketSize); }
 
-    /// The reader is known to stand where a stream of whole packets begins: at the time code in front of a 192-byte
-    /// packet, and at the sync byte of the others, whose extra bytes are the parity after their 188.
-    void assume_stream_start() {
-        constexpr size_t kTimecodedPacketSize = kTsPacketSize + 4;
-        gap_ = stride_ == kTimecodedPacketSize ? stride_ - kTsPacketSize : 0;
+    /// The reader is known to stand so many bytes before a sync byte, which counts at once.
+    void assume_sync_at(size_t offset) {
+        gap_ = offset;
         in_sync_ = true;
     }
 
@@ -73,7 +69,7 @@ private:
     bool resync_ts(Reader& reader, int64_t last);
 
     size_t stride_;
-    /// The extra bytes that are still to come before the next sync byte.
+    /// The bytes that are still to come before the next sync byte.
     size_t gap_ = 0;
     bool in_sync_ = false;
     int64_t position_ = common::kNoPosition;

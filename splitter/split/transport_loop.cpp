@@ -64,8 +64,7 @@ public:
           packet_size_(cursor.media.ts_packet_size),
           framer_(packet_size_),
           tracks_({host, kNoParserMessage}) {
-        // Pushed input has been confirmed to begin with a packet. A file may begin anywhere.
-        if (cursor.media.files.count() == 0) framer_.assume_stream_start();
+        if (cursor.media.ts_first_sync) framer_.assume_sync_at(*cursor.media.ts_first_sync);
     }
 
     void select(const stream_struct& stream) override {

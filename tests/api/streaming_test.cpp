@@ -319,6 +319,33 @@ TEST(Streaming, WeakDetectionGoesByTheTables) {
     }
 }
 
+TEST(Streaming, PacketsWhoseParityBeginsLikeASyncByteKeepTheirSize) {
+    // The tables come twice, so that weak detection could read them from the first few packets.
+    const Data clip_bytes = clip("h264_aac.ts");
+    const Data tables(clip_bytes.begin(), clip_bytes.begin() + 2 * kPacketSize);
+    Data data = with_parity(join({tables, clip_bytes}));
+    // About one stream in 256 is like this.
+    data[kPacketSize] = 0x47;
+    MemoryFile file{data};
+    Demuxer demuxer;
+    demuxer.settings.skip_index = 1;
+    ASSERT_EQ(demuxer.open(file), 0);
+    EXPECT_EQ(demuxer.file_info().ts_packet_size, 204);
+    const std::string expected = listings_of(demuxer);
+    ASSERT_EQ(expected, file_listings("h264_aac.ts"));
+
+    for (const size_t piece_size : {1U, 188U, 4096U}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece_size);
+        Feed feed(data, 1 << 20, KV_STREAM_MODE_WEAK_DETECTION);
+        ASSERT_TRUE(feed.detect(piece_size));
+        EXPECT_EQ(feed.demuxer.file_info().ts_packet_size, 204);
+        feed.add_outputs();
+        feed.announce_rest(piece_size);
+        EXPECT_EQ(feed.done(), 0);
+        EXPECT_EQ(feed.listings(), expected);
+    }
+}
+
 TEST(Streaming, MoreAnnouncedThanThereIsEndsWithWhatThereIs) {
     Feed feed(clip());
     ASSERT_EQ(feed.announce(feed.left()), 0);

@@ -153,4 +153,20 @@ private:
     Data data_;
 };
 
+/// Packets of 188 bytes as packets of 204, with 16 bytes behind each that vary as Reed-Solomon parity does.
+inline Data with_parity(const Data& packets) {
+    constexpr size_t kParitySize = 16;
+    Data repacked;
+    uint32_t state = 1;
+    for (size_t at = 0; at + 188 <= packets.size(); at += 188) {
+        repacked.insert(repacked.end(), packets.begin() + static_cast<std::ptrdiff_t>(at),
+                        packets.begin() + static_cast<std::ptrdiff_t>(at + 188));
+        for (size_t count = 0; count < kParitySize; ++count) {
+            state = state * 1103515245 + 12345;
+            repacked.push_back(static_cast<uint8_t>(state >> 16));
+        }
+    }
+    return repacked;
+}
+
 }  // namespace test

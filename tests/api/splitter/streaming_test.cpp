@@ -125,5 +125,105 @@ TEST_F(SplitStreaming, SplitsSubstreamsOffByteByByte) {
     EXPECT_EQ(sink.units[0].bytes, from_hex("01 0001 09"));
 }
 
+/// A stream of the given packet size, joined at some byte as a live input is.
+struct JoinedStream {
+    const char* name;
+    size_t packet_size;
+    /// The bytes that are missing before the first.
+    size_t cut;
+    /// The first parity byte of a 204-byte packet, which may look like a sync byte.
+    std::optional<uint8_t> parity;
+    /// The high byte of every time code in front of a 192-byte packet, which changes slowly.
+    std::optional<uint8_t> timecode;
+};
+
+[[maybe_unused]] void PrintTo(const JoinedStream& row, std::ostream* out) {
+    *out << row.name;
+}
+
+/// One line for each piece: its size, time, packet position and flags, and a checksum of its bytes.
+std::string listing_of(const Sink& sink) {
+    std::string listing;
+    for (const Unit& unit : sink.units) {
+        const std::string_view bytes(reinterpret_cast<const char*>(unit.bytes.data()), unit.bytes.size());
+        listing += std::to_string(unit.bytes.size()) + ' ' + std::to_string(unit.payload.pts) + ' ' +
+                   std::to_string(unit.payload.packet_position) + ' ' + std::to_string(unit.payload.flags) + ' ' +
+                   std::to_string(std::hash<std::string_view>{}(bytes) % 1000000) + '\n';
+    }
+    return listing;
+}
+
+constexpr size_t kRounds = 8;
+
+Data video_in_round(size_t round) {
+    return pattern(500 + 700 * round, round);
+}
+
+Data video_of_joined_stream() {
+    Data video;
+    for (size_t round = 0; round < kRounds; ++round) video += video_in_round(round);
+    return video;
+}
+
+/// Tables come round as they do on air, so that a stream can be joined anywhere.
+Data joined_stream(const JoinedStream& row) {
+    constexpr size_t kParityPacketSize = 204;
+    const bool has_parity = row.packet_size == kParityPacketSize;
+    TsWriter ts(has_parity ? 188 : row.packet_size);
+    for (size_t round = 0; round < kRounds; ++round) {
+        ts.program({{2, kVideoPid}, {3, kAudioPid}});
+        ts.unit(kAudioPid, pes(0xC0, pattern(300, round)));
+        ts.unit(kVideoPid, pes(0xE0, video_in_round(round), {.pts = static_cast<int64_t>(3600 * round)}));
+    }
+    Data data = has_parity ? with_parity(ts.data()) : ts.data();
+    if (row.parity) data[188] = *row.parity;
+    for (size_t at = 0; row.timecode && at < data.size(); at += row.packet_size) data[at] = *row.timecode;
+    return slice(data, row.cut);
+}
+
+struct SplitJoinedStreams : testing::TestWithParam<JoinedStream> {};
+
+INSTANTIATE_TEST_SUITE_P(All, SplitJoinedStreams,
+                         testing::Values(JoinedStream{"ts188_cut", 188, 100}, JoinedStream{"ts204_cut", 204, 100},
+                                         JoinedStream{"m2ts_at_sync_byte", 192, 4},
+                                         JoinedStream{"ts204_parity_like_sync", 204, 0, 0x47},
+                                         JoinedStream{"ts204_cut_parity_like_sync", 204, 100, 0x47},
+                                         JoinedStream{"m2ts_timecode_like_sync", 192, 0, {}, 0x47},
+                                         JoinedStream{"m2ts_cut_timecode_like_sync", 192, 100, {}, 0x47}),
+                         [](const auto& row) { return row.param.name; });
+
+TEST_P(SplitJoinedStreams, PushedInputFindsThePacketsWhereverItBegins) {
+    const Data file = joined_stream(GetParam());
+    Sink from_file;
+    Rig rig(file);
+    ASSERT_TRUE(rig.open());
+    EXPECT_EQ(rig.file_info().ts_packet_size, static_cast<int32_t>(GetParam().packet_size));
+    ASSERT_EQ(rig.new_parser(), 1);
+    ASSERT_TRUE(rig.add(1, 0, from_file));
+    ASSERT_EQ(rig.push_all(), 0);
+    // A cut costs tables only.
+    EXPECT_EQ(from_file.joined(), video_of_joined_stream());
+
+    for (const size_t piece : {1U, 188U, 4096U}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        Sink sink;
+        Fifo input;
+        Rig pushed;
+        const mpgdmux_sm_init_settings init{KV_SYSTEM_DETECT, &input.stream};
+        ASSERT_EQ(mpegDemuxStreamModeInit(pushed.create(), &init), 0);
+        const mpgdmux_sm_stream_settings ids{kVideoPid, 0, 0, &sink.stream};
+        ASSERT_EQ(mpegDemuxStreamModeAddStream(pushed.instance, &ids), 0);
+        for (size_t at = 0; at < file.size(); at += piece) {
+            const int32_t answer = input.announce(slice(file, at, at + piece));
+            // Until the bytes show the sync bytes of six packets, they may not be known for a stream.
+            if (at + piece >= 7 * 204) {
+                ASSERT_EQ(answer, 0) << at;
+            }
+        }
+        EXPECT_EQ(mpegDemuxStreamModeDone(pushed.instance, 0), 0);
+        EXPECT_EQ(listing_of(sink), listing_of(from_file));
+    }
+}
+
 }  // namespace
 }  // namespace test::splitter
