@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzzers, seeds them with the tests' fixtures, and runs them side by side. With 0 seconds, each only goes
-# through its seeds and cases. Corpora, logs and findings stay in build/fuzz; a finding belongs in fuzz/cases/TARGET.
+# Builds the fuzzers, seeds them with the tests' fixtures, and runs them side by side, with a line as each starts and
+# ends. With 0 seconds, each only goes through its seeds and cases. Corpora, logs and findings stay in build/fuzz; a
+# finding belongs in fuzz/cases/TARGET.
 # usage: scripts/fuzz.sh [SECONDS [TARGET...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,21 +14,32 @@ targets=("${@:2}")
 work=$PWD/build/fuzz
 
 scripts/install_packages.sh build test fuzz
+# Through sudo, only the packages are installed as root: the build stays the user's.
+((EUID != 0)) || [[ ${SUDO_USER:-root} == root ]] || exec sudo -u "$SUDO_USER" -- scripts/fuzz.sh "$@"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-KV_DEMUX_SEEDS=$work/seeds scripts/test.sh >/dev/null
+
+mkdir -p "$work"
+echo "Seeding the fuzzers with the fixtures of the tests"
+if ! KV_DEMUX_SEEDS=$work/seeds scripts/test.sh >"$work/seeds.log" 2>&1; then
+    tail -n 60 "$work/seeds.log"
+    echo "The tests failed, so the fuzzers did not run. Their output is in $work/seeds.log" >&2
+    exit 1
+fi
 
 run() {
-    local target=$1 length=-max_total_time=$seconds
+    local target=$1 length=-max_total_time=$seconds span="for $seconds s"
     local folders=("$work/corpus/$target" "$work/seeds/${seeds_of[$target]}")
-    ((seconds > 0)) || length=-runs=0
+    ((seconds > 0)) || length=-runs=0 span="through its seeds and cases"
     [[ ! -d fuzz/cases/$target ]] || folders+=("fuzz/cases/$target")
     mkdir -p "${folders[0]}"
+    echo "$target: started, $span"
     if "$work/$target" "$length" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$work/$target-" \
         "${folders[@]}" >"$work/$target.log" 2>&1; then
         echo "$target: $(grep -a "^Done" "$work/$target.log")"
     else
         tail -n 60 "$work/$target.log"
+        echo "$target: failed, as the lines above from $work/$target.log show" >&2
         return 1
     fi
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian or Ubuntu packages that are missing for the groups named: build, test, bench, fuzz, windows, lint.
-# It needs root or sudo for that; without either, it names the packages to install by hand.
+# It needs root or sudo for that; without either, it names the packages to install by hand. The scripts that call it
+# build as the user who ran them, also through sudo, so that the build stays theirs.
 set -euo pipefail
 
 packages=()
@@ -30,9 +31,11 @@ done
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 if ((EUID != 0)); then
-    if ! command -v sudo >/dev/null; then
+    # sudo asks for a password only where it needs one, and refuses at once where it has no terminal to ask on.
+    if ! command -v sudo >/dev/null || ! sudo -v 2>/dev/null; then
         echo "These packages are missing: ${missing[*]}" >&2
-        echo "Installing them takes root or sudo. As root, run: apt-get update && apt-get install ${missing[*]}" >&2
+        echo "Installing them takes root, or sudo for this user. As root, run:" \
+             "apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
     fi
     as_root=(sudo "${as_root[@]}")
