@@ -5,8 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install_packages.sh" build test bench
-# Through sudo, only the packages are installed as root: the build stays the user's.
-((EUID != 0)) || [[ ${SUDO_USER:-root} == root ]] || exec sudo -u "$SUDO_USER" -- "$0" "$@"
+source "$root/scripts/as_user.sh" "$0" "$@"
 cmake -S "$root" --preset release -DKV_DEMUX_BUILD_BENCH=ON >/dev/null
 cmake --build "$root/build/release" --target kv_demux_bench
 "$root/build/release/kv_demux_bench" "$@"

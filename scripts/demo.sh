@@ -14,8 +14,7 @@ if [[ ! -f $input ]]; then
 fi
 
 "$root/scripts/install_packages.sh" build test
-# Through sudo, only the packages are installed as root: the build stays the user's.
-((EUID != 0)) || [[ ${SUDO_USER:-root} == root ]] || exec sudo -u "$SUDO_USER" -- "$0" "$@"
+source "$root/scripts/as_user.sh" "$0" "$@"
 cmake -S "$root" --preset release >/dev/null
 cmake --build "$build" --target demux_to_files
 

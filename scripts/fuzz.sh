@@ -14,8 +14,7 @@ targets=("${@:2}")
 work=$PWD/build/fuzz
 
 scripts/install_packages.sh build test fuzz
-# Through sudo, only the packages are installed as root: the build stays the user's.
-((EUID != 0)) || [[ ${SUDO_USER:-root} == root ]] || exec sudo -u "$SUDO_USER" -- scripts/fuzz.sh "$@"
+source scripts/as_user.sh scripts/fuzz.sh "$@"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian or Ubuntu packages that are missing for the groups named: build, test, bench, fuzz, windows, lint.
-# It needs root or sudo for that; without either, it names the packages to install by hand. The scripts that call it
-# build as the user who ran them, also through sudo, so that the build stays theirs.
+# It needs root or sudo for that; without either, it names the packages to install by hand.
 set -euo pipefail
 
 packages=()

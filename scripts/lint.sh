@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install_packages.sh build lint
-# Through sudo, only the packages are installed as root: the build stays the user's.
-((EUID != 0)) || [[ ${SUDO_USER:-root} == root ]] || exec sudo -u "$SUDO_USER" -- scripts/lint.sh
+source scripts/as_user.sh scripts/lint.sh
 
 echo "clang-format"
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 -n 40 -P "$(nproc)" clang-format-14 --dry-run --Werror

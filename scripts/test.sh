@@ -13,8 +13,7 @@ fi
 groups=(build test)
 [[ $preset != windows ]] || groups+=(windows)
 scripts/install_packages.sh "${groups[@]}"
-# Through sudo, only the packages are installed as root: the build stays the user's.
-((EUID != 0)) || [[ ${SUDO_USER:-root} == root ]] || exec sudo -u "$SUDO_USER" -- scripts/test.sh "$preset" "$@"
+source scripts/as_user.sh scripts/test.sh "$preset" "$@"
 
 cmake --preset "$preset" "$@"
 cmake --build --preset "$preset"
