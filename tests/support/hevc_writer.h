@@ -65,6 +65,7 @@ struct Sps {
     /// From scaling_list_enabled_flag through the long-term pictures.
     Syntax tools = [](BitWriter& out) { out.bits(4, 0).ue(0).flag(false); };
     bool field_seq = false;
+    /// 0 leaves the timing and the HRD out of the VUI.
     unsigned time_scale = 25;
 
     operator Data() const {
@@ -77,8 +78,11 @@ struct Sps {
         out.ue(0).ue(log2_ctb_size - 3).ue(0).ue(3).ue(0).ue(0);
         tools(out);
         out.bits(2, 0).flag(true).flag(true).u8(14).bits(4, 0).flag(field_seq).flag(true).flag(false);
-        out.flag(true).u32(1).u32(time_scale).flag(false).flag(true).bits(3, 0b100).u8(0).bits(15, 0x7FFF);
-        for (unsigned i = 0; i < sub_layers; ++i) out.flag(true).ue(0).ue(0).ue(12'499).ue(0).flag(true);
+        out.flag(time_scale != 0);
+        if (time_scale != 0) {
+            out.u32(1).u32(time_scale).flag(false).flag(true).bits(3, 0b100).u8(0).bits(15, 0x7FFF);
+            for (unsigned i = 0; i < sub_layers; ++i) out.flag(true).ue(0).ue(0).ue(12'499).ue(0).flag(true);
+        }
         return unit(kSps, out.bits(2, 0));
     }
 };
