@@ -141,9 +141,10 @@ struct Stamp {
 
 std::vector<Stamp> stamps_in_decoding_order(const UnitQueue& units) {
     std::vector<Stamp> stamps;
+    int64_t first = 0;
     for (size_t at = 0; at < units.size(); ++at) {
         if (!units[at].has_pes_pts) continue;
-        const int64_t first = stamps.empty() ? units[at].pts : units[static_cast<size_t>(stamps[0].decoded)].pts;
+        if (stamps.empty()) first = units[at].pts;
         stamps.push_back({static_cast<double>(at), static_cast<double>(lag_behind(first, units[at].pts))});
     }
     return stamps;
@@ -253,6 +254,8 @@ private:
 std::optional<MeasuredPeriod> fit_frame_grid(std::vector<Stretch> stretches, double period) {
     constexpr double kFirstReach = 32;
     constexpr double kGrowth = 4;
+    // Far more frames than a head scan reads.
+    constexpr double kLastReach = 1e9;
     double widest = 0;
     for (Stretch& stretch : stretches) {
         std::ranges::sort(stretch, {}, &Stamp::time);
@@ -261,7 +264,7 @@ std::optional<MeasuredPeriod> fit_frame_grid(std::vector<Stretch> stretches, dou
     std::vector<double> offsets;
     for (const Stretch& stretch : stretches) offsets.push_back(stretch.front().time);
     std::optional<MeasuredPeriod> measured;
-    for (double reach = kFirstReach;; reach *= kGrowth) {
+    for (double reach = kFirstReach; reach < kLastReach; reach *= kGrowth) {
         LineFit fit;
         for (size_t at = 0; at < stretches.size(); ++at) {
             fit.begin_stretch();
@@ -276,8 +279,9 @@ std::optional<MeasuredPeriod> fit_frame_grid(std::vector<Stretch> stretches, dou
         measured = better;
         period = better->period;
         offsets = std::move(fitted);
-        if (reach * period > widest) return measured;
+        if (reach * period > widest) break;
     }
+    return measured;
 }
 
 /// The period that the stamps bear out. A line through the stamps against the pictures decoded before them gives a
@@ -328,9 +332,9 @@ bool bears_out(const MeasuredPeriod& measured, double period) {
     return apart * measured.frames <= grid_tolerance(period) || apart <= kDeviations * measured.uncertainty;
 }
 
-double rate_from_stamps(const UnitQueue& units) {
-    if (const std::optional<MeasuredPeriod> measured = measure_period(units))
-        return common::kTicksPerSecond / measured->period;
+/// Where the stamps are too few for a line, the smallest step between them.
+double rate_from_stamps(const UnitQueue& units, const std::optional<MeasuredPeriod>& measured) {
+    if (measured) return common::kTicksPerSecond / measured->period;
     return rate_by_time_stamps(presentation_times(units), pictures_among_stamps(units));
 }
 
@@ -340,7 +344,7 @@ void follow_time_stamps(stream_struct& stream, const UnitQueue& units) {
     if (is_on_frame_grid(presentation_times(units), units.size(), nominal)) return;
     const std::optional<MeasuredPeriod> measured = measure_period(units);
     if (measured && bears_out(*measured, common::period_of(nominal))) return;
-    const double rate = rate_from_stamps(units);
+    const double rate = rate_from_stamps(units, measured);
     if (!is_usable(rate)) return;
     set_frame_rate(stream, rate);
     stream.format_block.video.display_frame_period = stream.format_block.video.frame_period;
@@ -372,7 +376,7 @@ bool settle_stream_format(stream_struct& stream, const UnitQueue& units) {
     }
 
     double rate = rate_by_picture_headers(stream, units);
-    if (!is_usable(rate)) rate = rate_from_stamps(units);
+    if (!is_usable(rate)) rate = rate_from_stamps(units, measure_period(units));
     const bool is_measured = is_usable(rate);
     if (!is_measured) rate = common::is_one_of(stream.format.height, 288U, 576U) ? kPalRate : kNtscRate;
     set_frame_rate(stream, rate);

@@ -48,8 +48,12 @@ struct Clip {
         const bool is_b = !is_idr && number % group % 3 != 1;
         const auto lsb = static_cast<uint32_t>(shown % group % 16);
         if (codec == Codec::hevc) {
-            const Data slice = hevc::Slice{.type = is_idr ? hevc::kIdr : is_b ? hevc::kTrailN : hevc::kTrailR,
-                                           .slice_type = is_idr ? hevc::kI : is_b ? hevc::kB : hevc::kP,
+            const Data slice = hevc::Slice{.type = is_idr ? hevc::kIdr
+                                                   : is_b ? hevc::kTrailN
+                                                          : hevc::kTrailR,
+                                           .slice_type = is_idr ? hevc::kI
+                                                         : is_b ? hevc::kB
+                                                                : hevc::kP,
                                            .lsb = lsb};
             const Data headers = join({hevc::Vps{}, hevc::Sps{.time_scale = 0}, hevc::Pps{}});
             return join({hevc::delimiter(), is_idr ? headers : Data{}, slice});
@@ -59,7 +63,9 @@ struct Clip {
         const auto ticks = static_cast<uint32_t>(period / 150);
         const Sps sps{.num_units_in_tick = ticks, .time_scale = 360'000, .fixed_frame_rate = false};
         const auto anchors = static_cast<uint32_t>((number % group + 2) / 3);
-        const Slice slice{.type = is_idr ? kI : is_b ? kB : kP,
+        const Slice slice{.type = is_idr ? kI
+                                  : is_b ? kB
+                                         : kP,
                           .idr = is_idr,
                           .frame_num = anchors % 16,
                           .order_lsb = lsb,
@@ -187,7 +193,12 @@ TEST(FrameRate, FollowsEveryStampAndNoSingleStep) {
          {.period = kPalPeriod, .frame_count = 304, .group = 76, .jump_at = 75, .jump = -300 * kMillisecond},
          400'000},
         {"HEVC at 25 Hz, 0.3 s back after 3 s",
-         {.codec = hevc, .period = kPalPeriod, .frame_count = 304, .group = 76, .jump_at = 75, .jump = -300 * kMillisecond},
+         {.codec = hevc,
+          .period = kPalPeriod,
+          .frame_count = 304,
+          .group = 76,
+          .jump_at = 75,
+          .jump = -300 * kMillisecond},
          400'000,
          200},
     };
