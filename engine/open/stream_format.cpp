@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace engine {
@@ -264,21 +265,24 @@ std::optional<MeasuredPeriod> fit_frame_grid(std::vector<Stretch> stretches, dou
     std::vector<double> offsets;
     for (const Stretch& stretch : stretches) offsets.push_back(stretch.front().time);
     std::optional<MeasuredPeriod> measured;
+    // Each reach is fitted twice: the second time from the first fit's line, not from the first stamp.
     for (double reach = kFirstReach; reach < kLastReach; reach *= kGrowth) {
-        LineFit fit;
-        for (size_t at = 0; at < stretches.size(); ++at) {
-            fit.begin_stretch();
-            for (const Stamp& stamp : stretches[at]) {
-                const double frame = std::round((stamp.time - offsets[at]) / period);
-                if (frame <= reach) fit.add(frame, stamp.time);
+        for (int pass = 0; pass < 2; ++pass) {
+            LineFit fit;
+            for (size_t at = 0; at < stretches.size(); ++at) {
+                fit.begin_stretch();
+                for (const Stamp& stamp : stretches[at]) {
+                    const double frame = std::round((stamp.time - offsets[at]) / period);
+                    if (frame <= reach) fit.add(frame, stamp.time);
+                }
             }
+            std::vector<double> fitted;
+            const std::optional<MeasuredPeriod> better = fit.fit(fitted);
+            if (!better || better->period <= 0) return measured;
+            measured = better;
+            period = better->period;
+            offsets = std::move(fitted);
         }
-        std::vector<double> fitted;
-        const std::optional<MeasuredPeriod> better = fit.fit(fitted);
-        if (!better || better->period <= 0) return measured;
-        measured = better;
-        period = better->period;
-        offsets = std::move(fitted);
         if (reach * period > widest) break;
     }
     return measured;
@@ -332,10 +336,19 @@ bool bears_out(const MeasuredPeriod& measured, double period) {
     return apart * measured.frames <= grid_tolerance(period) || apart <= kDeviations * measured.uncertainty;
 }
 
-/// Where the stamps are too few for a line, the smallest step between them.
+/// The measured rate, or the nearest rate of ISO/IEC 13818-2 table 6-4 that it bears out. Where the stamps are too
+/// few for a line, the smallest step between them.
 double rate_from_stamps(const UnitQueue& units, const std::optional<MeasuredPeriod>& measured) {
-    if (measured) return common::kTicksPerSecond / measured->period;
-    return rate_by_time_stamps(presentation_times(units), pictures_among_stamps(units));
+    constexpr double kTableRates[] = {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
+    if (!measured) return rate_by_time_stamps(presentation_times(units), pictures_among_stamps(units));
+    double rate = common::kTicksPerSecond / measured->period;
+    double nearest = INFINITY;
+    for (const double table_rate : kTableRates) {
+        const double period = common::period_of(table_rate);
+        const double apart = std::abs(period - measured->period);
+        if (apart < nearest && bears_out(*measured, period)) std::tie(rate, nearest) = std::pair(table_rate, apart);
+    }
+    return rate;
 }
 
 /// Keeps a nominal rate that the time stamps bear out; where they contradict it, they give the rate.

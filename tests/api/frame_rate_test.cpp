@@ -110,9 +110,8 @@ struct Clip {
 struct Case {
     std::string name;
     Clip clip;
-    /// The frame period that Open reports, in units of 100 ns, and how far it may be from it.
+    /// The frame period that Open reports, in units of 100 ns.
     int64_t frame_period;
-    int64_t period_slack = 0;
 };
 
 std::vector<int64_t> times_of(const std::vector<Unit>& units) {
@@ -143,8 +142,7 @@ void expect_rate(const Case& test) {
         demuxer.settings.skip_index = skips_index ? 1 : 0;
         ASSERT_EQ(demuxer.open(file), 0);
         const mp2dmux_stream_format_struct format = demuxer.format(0);
-        EXPECT_NEAR(double(format.format_block->video.frame_period), double(test.frame_period),
-                    double(test.period_slack));
+        EXPECT_EQ(int64_t{format.format_block->video.frame_period}, test.frame_period);
         // Open's duration counts the last picture's period from its stamp.
         if (!skips_index) {
             EXPECT_NEAR(double(format.duration), double(test.clip.duration()), double(slack + test.clip.period / 4));
@@ -179,16 +177,15 @@ TEST(FrameRate, FollowsEveryStampAndNoSingleStep) {
         {"29.97 Hz, moved by up to 1 ms", {.jitter_ms = 1}, 333'667},
         {"29.97 Hz, moved by up to 3 ms", {.jitter_ms = 3}, 333'667},
         {"29.97 Hz, moved by up to 10 ms", {.jitter_ms = 10}, 333'667},
-        {"HEVC at 29.97 Hz, moved by up to 3 ms", {.codec = hevc, .jitter_ms = 3}, 333'667, 700},
-        {"HEVC at 29.97 Hz, moved by up to 10 ms", {.codec = hevc, .jitter_ms = 10}, 333'667, 700},
-        {"HEVC at 59.94 Hz, rounded to 1 ms", {.codec = hevc, .period = 450'450, .rounding = to_nearest}, 166'833, 100},
+        {"HEVC at 29.97 Hz, moved by up to 3 ms", {.codec = hevc, .jitter_ms = 3}, 333'667},
+        {"HEVC at 29.97 Hz, moved by up to 10 ms", {.codec = hevc, .jitter_ms = 10}, 333'667},
+        {"HEVC at 59.94 Hz, rounded to 1 ms", {.codec = hevc, .period = 450'450, .rounding = to_nearest}, 166'833},
         {"HEVC at 23.976 Hz, rounded down to 1 ms",
          {.codec = hevc, .period = 1'126'125, .frame_count = 250, .group = 25, .rounding = down},
-         417'083,
-         200},
+         417'083},
         {"59.94 Hz, rounded to 1 ms", {.period = 450'450, .rounding = to_nearest}, 166'833},
-        {"HEVC at 29.97 Hz, stamped on every second picture", {.codec = hevc, .stamp_every = 2}, 333'667, 100},
-        {"HEVC at 29.97 Hz, stamped on every third picture", {.codec = hevc, .stamp_every = 3}, 333'667, 100},
+        {"HEVC at 29.97 Hz, stamped on every second picture", {.codec = hevc, .stamp_every = 2}, 333'667},
+        {"HEVC at 29.97 Hz, stamped on every third picture", {.codec = hevc, .stamp_every = 3}, 333'667},
         {"25 Hz, 0.3 s back after 3 s",
          {.period = kPalPeriod, .frame_count = 304, .group = 76, .jump_at = 75, .jump = -300 * kMillisecond},
          400'000},
@@ -199,8 +196,7 @@ TEST(FrameRate, FollowsEveryStampAndNoSingleStep) {
           .group = 76,
           .jump_at = 75,
           .jump = -300 * kMillisecond},
-         400'000,
-         200},
+         400'000},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
