@@ -45,10 +45,12 @@ DurationResult compute_video_duration(const input_stream_struct& input) {
     const int64_t anchor_pts = units[*anchor].pts;
     if (anchor_pts < stream.extent.first_pts) return hopeless;
 
+    // Each picture counts as long as it is shown, repeated fields included.
     const int64_t period = stream.cadence.frame_period;
-    int64_t last_pts = anchor_pts;
+    int64_t shown = stream.get_au_duration(units[*anchor].flags);
     for (size_t at = *anchor + 1; at < units.size(); ++at)
-        if (units[at].pts > anchor_pts) last_pts += period;
+        if (units[at].pts > anchor_pts) shown += stream.get_au_duration(units[at].flags);
+    const int64_t last_pts = anchor_pts + shown - period;
     const int64_t duration = last_pts - stream.extent.first_pts + period;
     const double frames = static_cast<double>(duration) / kTicksPerSecond * stream.cadence.coded_frame_rate;
     if (common::rounded(frames) < static_cast<int64_t>(stream.analysed_units)) return unknown;

@@ -75,20 +75,31 @@ double smallest_step_rate(const std::vector<int64_t>& times, size_t pictures) {
     return frames * common::kTicksPerSecond / static_cast<double>(step);
 }
 
-/// A picture with a PES time stamp: its place among the stream's units in the order of decoding, and its time from
-/// the first stamp on, over a wrap of the clock too.
+/// A picture with a PES time stamp: the frames that the stream's units before it fill, in the order of decoding, and
+/// its time from the first stamp on, over a wrap of the clock too.
 struct Stamp {
     double decoded;
     double time;
 };
 
+/// The frames that a picture fills: one, or one and a half or more where its fields are repeated, as the video
+/// consumers time them.
+double frames_of(const au_struct& unit) {
+    if (!unit.has(AU_REPEAT_FIELD)) return 1;
+    if (!unit.has(AU_PROGRESSIVE)) return 1.5;
+    return unit.has(AU_TOP_FIELD_FIRST) ? 3 : 2;
+}
+
 std::vector<Stamp> stamps_in_decoding_order(const UnitQueue& units) {
     std::vector<Stamp> stamps;
     int64_t first = 0;
-    for (size_t at = 0; at < units.size(); ++at) {
-        if (!units[at].has_pes_pts) continue;
-        if (stamps.empty()) first = units[at].pts;
-        stamps.push_back({static_cast<double>(at), static_cast<double>(lag_behind(first, units[at].pts))});
+    double decoded = 0;
+    for (const au_struct& unit : units) {
+        if (unit.has_pes_pts) {
+            if (stamps.empty()) first = unit.pts;
+            stamps.push_back({decoded, static_cast<double>(lag_behind(first, unit.pts))});
+        }
+        decoded += frames_of(unit);
     }
     return stamps;
 }
@@ -193,8 +204,8 @@ private:
 
 /// The period of the stamps in the order of presentation: each stamp is put on the frame of the grid that it lies
 /// nearest to, and a line through them gives the period. The reach grows as the period becomes sure enough to
-/// count the frames further on.
-std::optional<MeasuredPeriod> fit_frame_grid(std::vector<Stretch> stretches, double period) {
+/// count the frames further on. Where fields are repeated, pictures begin on half frames too.
+std::optional<MeasuredPeriod> fit_frame_grid(std::vector<Stretch> stretches, double period, double step) {
     constexpr double kFirstReach = 32;
     constexpr double kGrowth = 4;
     // Far more frames than a head scan reads.
@@ -214,7 +225,7 @@ std::optional<MeasuredPeriod> fit_frame_grid(std::vector<Stretch> stretches, dou
             for (size_t at = 0; at < stretches.size(); ++at) {
                 fit.begin_stretch();
                 for (const Stamp& stamp : stretches[at]) {
-                    const double frame = std::round((stamp.time - offsets[at]) / period);
+                    const double frame = std::round((stamp.time - offsets[at]) / period / step) * step;
                     if (frame <= reach) fit.add(frame, stamp.time);
                 }
             }
@@ -248,7 +259,9 @@ std::optional<MeasuredPeriod> measure_period(const UnitQueue& units) {
     std::vector<double> offsets;
     const std::optional<MeasuredPeriod> first = decoding.fit(offsets);
     if (!first || first->period <= 0) return std::nullopt;
-    return fit_frame_grid(stretches, first->period);
+    bool repeats_fields = false;
+    for (const au_struct& unit : units) repeats_fields |= frames_of(unit) != 1;
+    return fit_frame_grid(stretches, first->period, repeats_fields ? 0.5 : 1);
 }
 
 /// How far a time stamp may lie from the frame grid: 90 kHz stamps rounded to a millisecond, and some jitter.

@@ -39,9 +39,15 @@ struct Clip {
     /// From the picture `jump_at` on, in the order of decoding, the stamps and the PCR go on `jump` ticks later.
     int32_t jump_at = 0;
     int64_t jump = 0;
+    /// H.264: film in 3:2 pulldown. The pictures shown are TBT, BT, BTB, TB, by the pic_struct of their SEI.
+    bool pulldown = false;
 
+    /// When the picture shown `shown`th begins.
+    int64_t shown_at(int32_t shown) const {
+        return pulldown ? shown / 2 * period * 5 / 2 + shown % 2 * period * 3 / 2 : shown * period;
+    }
     /// Where a stream of this rate ends.
-    int64_t duration() const { return frame_count * period + jump; }
+    int64_t duration() const { return shown_at(frame_count) + jump; }
 
     Data picture(int32_t number, int32_t shown) const {
         const bool is_idr = number % group == 0;
@@ -61,7 +67,12 @@ struct Clip {
         using namespace h264;
         // A clock of two ticks to a frame.
         const auto ticks = static_cast<uint32_t>(period / 150);
-        const Sps sps{.num_units_in_tick = ticks, .time_scale = 360'000, .fixed_frame_rate = false};
+        const Sps sps{
+            .num_units_in_tick = ticks, .time_scale = 360'000, .fixed_frame_rate = false, .pic_struct = pulldown};
+        // ITU-T H.264 table D-1: each with a clock_timestamp_flag of 0 for each of its fields.
+        constexpr uint8_t kPulldown[] = {5, 4, 6, 3};
+        const uint8_t pic_struct = kPulldown[shown % 4];
+        const Data timing = BitWriter().bits(4, pic_struct).bits(pic_struct < 5 ? 2 : 3, 0).rbsp_trailing_bits().data();
         const auto anchors = static_cast<uint32_t>((number % group + 2) / 3);
         const Slice slice{.type = is_idr ? kI
                                   : is_b ? kB
@@ -70,7 +81,8 @@ struct Clip {
                           .frame_num = anchors % 16,
                           .order_lsb = lsb,
                           .reference = !is_b};
-        return join({delimiter(), is_idr ? join({sps.data(), Pps{}.data()}) : Data{}, slice.data()});
+        return join({delimiter(), is_idr ? join({sps.data(), Pps{}.data()}) : Data{},
+                     pulldown ? sei({message(1, timing)}) : Data{}, slice.data()});
     }
 
     /// Each picture's time, in the order of decoding.
@@ -84,8 +96,8 @@ struct Clip {
             // The P picture of each triple is shown after its two B pictures.
             const int32_t shown = number - place + (place == 0 ? 0 : place % 3 == 1 ? place + 2 : place - 1);
             const int64_t later = number >= jump_at ? jump : 0;
-            const int64_t time = kFirstTime + shown * period + later;
-            const int64_t decoded = kFirstTime + (number - 1) * period + later;
+            const int64_t time = kFirstTime + shown_at(shown) + later;
+            const int64_t decoded = kFirstTime + shown_at(number - 1) + later;
             times.push_back(time);
             PesOptions options;
             if (number % stamp_every == 0) {
@@ -163,8 +175,10 @@ void expect_rate(const Case& test) {
             while (output.units.empty() && mp2DemuxPush(demuxer.instance(), parser) > 0) {
             }
             ASSERT_FALSE(output.units.empty()) << part;
-            EXPECT_LE(int64_t{output.units.front().payload.pts}, target + slack) << part;
-            EXPECT_GT(int64_t{output.units.front().payload.pts}, target - test.clip.group * test.clip.period) << part;
+            // A key picture a quarter of a frame after the target stands for it.
+            EXPECT_LE(int64_t{output.units.front().payload.pts}, target + slack + test.clip.period / 4) << part;
+            EXPECT_GT(int64_t{output.units.front().payload.pts}, target - slack - test.clip.shown_at(test.clip.group))
+                << part;
         }
         EXPECT_EQ(demuxer.host.errors, std::vector<std::string>{});
     }
@@ -184,6 +198,9 @@ TEST(FrameRate, FollowsEveryStampAndNoSingleStep) {
          {.codec = hevc, .period = 1'126'125, .frame_count = 250, .group = 25, .rounding = down},
          417'083},
         {"59.94 Hz, rounded to 1 ms", {.period = 450'450, .rounding = to_nearest}, 166'833},
+        // The frame period of the film; 29.97 Hz is the display's.
+        {"29.97 Hz, with film in 3:2 pulldown", {.pulldown = true}, 417'083},
+        {"29.97 Hz, with film in 3:2 pulldown, moved by up to 3 ms", {.jitter_ms = 3, .pulldown = true}, 417'083},
         {"HEVC at 29.97 Hz, stamped on every second picture", {.codec = hevc, .stamp_every = 2}, 333'667},
         {"HEVC at 29.97 Hz, stamped on every third picture", {.codec = hevc, .stamp_every = 3}, 333'667},
         {"25 Hz, 0.3 s back after 3 s",
