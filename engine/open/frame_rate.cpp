@@ -53,28 +53,6 @@ size_t pictures_among_stamps(const UnitQueue& units) {
     return first < units.size() ? last - first + 1 : 0;
 }
 
-/// The smallest step between two pictures that are shown one after the other. In the order of decoding, the next
-/// picture of a B pyramid may be several frames away. Where pictures between carry no stamp, the smallest step may
-/// still span several frames: the pictures decoded from the first stamp to the last then fill the stamps' span with
-/// more frames than the step allows, and tell how many frames a step holds.
-double smallest_step_rate(const std::vector<int64_t>& times, size_t pictures) {
-    int64_t step = INT64_MAX;
-    int64_t widest = 0;
-    for (size_t at = 1; at < times.size(); ++at) {
-        step = std::min(step, times[at] - times[at - 1]);
-        widest = std::max(widest, times[at] - times[at - 1]);
-    }
-    if (step == INT64_MAX) return 0;
-    // Stamps on both sides of a wrap of the clock leave their widest step in place of the wrap.
-    const int64_t span = widest > kClockRange / 2 ? kClockRange - widest : times.back() - times.front();
-    // Reordering moves a picture's time a few frames from its place in the order of decoding, far less than this.
-    constexpr double kSparse = 1.5;
-    const double steps = static_cast<double>(span) / static_cast<double>(step);
-    const double frames_per_step = pictures > 1 ? static_cast<double>(pictures - 1) / steps : 1;
-    const double frames = frames_per_step >= kSparse ? std::round(frames_per_step) : 1;
-    return frames * common::kTicksPerSecond / static_cast<double>(step);
-}
-
 /// A picture with a PES time stamp: the frames that the stream's units before it fill, in the order of decoding, and
 /// its time from the first stamp on, over a wrap of the clock too.
 struct Stamp {
@@ -264,6 +242,34 @@ std::optional<MeasuredPeriod> measure_period(const UnitQueue& units) {
     return fit_frame_grid(stretches, first->period, repeats_fields ? 0.5 : 1);
 }
 
+/// Where the stamps span too few pictures for a line: their span in the order of presentation, over the frames that
+/// it holds. Where each picture decoded from the first stamp to the last has a stamp of its own, those are the
+/// pictures. Otherwise the median step tells how many frames each step holds; where stamps are sparse, the pictures
+/// fill the span with more frames than the steps, and tell how many frames the median step holds.
+std::optional<MeasuredPeriod> measure_steps(const UnitQueue& units) {
+    constexpr double kSparse = 1.5;
+    std::vector<double> times;
+    for (const Stamp& stamp : stamps_in_decoding_order(units)) times.push_back(stamp.time);
+    std::ranges::sort(times);
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.size() < 2) return std::nullopt;
+    std::vector<double> steps;
+    for (size_t at = 1; at < times.size(); ++at) steps.push_back(times[at] - times[at - 1]);
+    const double span = times.back() - times.front();
+    const auto pictures = static_cast<double>(std::max<size_t>(pictures_among_stamps(units), 1) - 1);
+    const double per_step = pictures * median(steps) / span;
+    const double unit = median(steps) / (per_step >= kSparse ? std::round(per_step) : 1);
+    const auto frames_of_step = [&](double step) { return std::max(1.0, std::round(step / unit)); };
+    double frames = 0;
+    for (const double step : steps) frames += frames_of_step(step);
+    if (pictures == static_cast<double>(steps.size())) frames = pictures;
+    const double period = span / frames;
+    // Both ends of the span may lie as far off as the worst step.
+    double spread = 0;
+    for (const double step : steps) spread = std::max(spread, std::abs(step - frames_of_step(step) * period));
+    return MeasuredPeriod{period, spread / frames, frames};
+}
+
 /// How far a time stamp may lie from the frame grid: 90 kHz stamps rounded to a millisecond, and some jitter.
 double grid_tolerance(double period) {
     constexpr double kRounding = 2 * common::kTicksPerSecond / 1000.0;
@@ -308,13 +314,9 @@ double table_rate_near(const MeasuredPeriod& measured) {
 
 double rate_by_time_stamps(const UnitQueue& units, double stated) {
     if (stated > 0 && is_on_frame_grid(presentation_times(units), units.size(), stated)) return stated;
-    const std::optional<MeasuredPeriod> measured = measure_period(units);
-    if (!measured) {
-        // A step of 90 kHz stamps may lie a tick off.
-        constexpr double kTolerance = 0.001;
-        const double rate = smallest_step_rate(presentation_times(units), pictures_among_stamps(units));
-        return stated > 0 && std::abs(rate / stated - 1) <= kTolerance ? stated : rate;
-    }
+    std::optional<MeasuredPeriod> measured = measure_period(units);
+    if (!measured) measured = measure_steps(units);
+    if (!measured) return 0;
     return stated > 0 && bears_out(*measured, common::period_of(stated)) ? stated : table_rate_near(*measured);
 }
 

@@ -141,13 +141,42 @@ int64_t largest_error(const std::vector<int64_t>& times, const std::vector<int64
     return largest;
 }
 
-/// Holds the rate, Open's duration and every picture's time under the default settings and with skip_index, and seeks
-/// near the end.
+/// Pushes the bytes in pieces: the frame period that streaming mode settles on, and the times of the pictures.
+std::pair<int64_t, std::vector<int64_t>> pushed(const Data& data) {
+    constexpr size_t kPiece = 4096;
+    Demuxer demuxer;
+    Fifo input(Fifo::Role::source);
+    const mp2dmux_sm_init_settings settings{.input = &input.stream};
+    EXPECT_EQ(mp2DemuxStreamModeInit(demuxer.instance(), &settings), 0);
+    const auto announce_next = [&] {
+        return input.announce(
+            std::span(data).subspan(input.bytes.size(), std::min(kPiece, data.size() - input.bytes.size())));
+    };
+    while (input.bytes.size() < data.size() && announce_next() != 0) {
+    }
+    const int64_t frame_period = demuxer.format(0).format_block->video.frame_period;
+    Output output;
+    const mp2dmux_sm_stream_settings stream{.output = &output.stream};
+    EXPECT_EQ(mp2DemuxStreamModeAddStream(demuxer.instance(), &stream), 0);
+    while (input.bytes.size() < data.size()) EXPECT_EQ(announce_next(), 0);
+    EXPECT_EQ(mp2DemuxStreamModeDone(demuxer.instance(), 0), 0);
+    return {frame_period, times_of(output.units)};
+}
+
+/// Holds the rate, Open's duration and every picture's time under the default settings, with skip_index and from
+/// pushed input, and seeks near the end.
 void expect_rate(const Case& test) {
     std::vector<int64_t> due;
     MemoryFile file(test.clip.data(due));
     // The times of stamped pictures are their stamps, within the jitter and the rounding.
     const int64_t slack = (test.clip.jitter_ms + 1) * kMillisecond;
+    {
+        // Streaming mode settles on a rate over the first pieces, which hold a few pictures only.
+        SCOPED_TRACE("pushed");
+        const auto [frame_period, times] = pushed(file.bytes);
+        EXPECT_NEAR(double(frame_period), double(test.frame_period), test.frame_period / 100.0);
+        EXPECT_LE(largest_error(times, due), slack);
+    }
     for (const bool skips_index : {false, true}) {
         SCOPED_TRACE(skips_index ? "skip_index" : "default settings");
         Demuxer demuxer;
@@ -167,7 +196,7 @@ void expect_rate(const Case& test) {
         const int32_t parser = demuxer.new_parser();
         Output output;
         ASSERT_EQ(demuxer.add(parser, output), 0);
-        for (const double part : {0.65, 0.9}) {
+        for (const double part : {0.65, 0.9, 0.99}) {
             const int64_t target = kFirstTime + static_cast<int64_t>(part * double(test.clip.duration()));
             mp2dmux_seek_settings seek{.parser = parser, .target_time = target};
             ASSERT_EQ(mp2DemuxSeekTime(demuxer.instance(), &seek), 0) << part;
