@@ -81,6 +81,11 @@ std::optional<size_t> bounded_payload_size(const PesHeader& header, Bytes header
     return header.payload_size;
 }
 
+bool is_stuffing(Bytes bytes) {
+    const auto is_all = [bytes](uint8_t value) { return std::ranges::count(bytes, value) == std::ssize(bytes); };
+    return is_all(0x00) || is_all(0xFF);
+}
+
 Mpeg1PacketHeader parse_mpeg1_packet_header(Bytes packet, size_t max_stuffing) {
     constexpr uint8_t kPtsOnly = 2, kPtsAndDts = 3, kNoTimestamps = 0x0F;
 

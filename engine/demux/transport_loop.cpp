@@ -13,7 +13,8 @@ using common::Bytes;
 
 /// Follows the continuity counter. False for a packet that repeats the one before: a duplicate has the same payload,
 /// though its PCR may have been stamped again (ISO/IEC 13818-1 2.4.3.3).
-bool check_continuity(TransportState& state, const TsPacket& packet, Bytes last_packet) {
+bool check_continuity(input_stream_struct& input, const TsPacket& packet, Bytes last_packet) {
+    TransportState& state = input.transport;
     const int counter = packet.continuity_counter();
     const int last = std::exchange(state.continuity_counter, counter);
     if (counter == ((last + 1) & 15) || last == TransportState::kNoCounter) return true;
@@ -23,6 +24,10 @@ bool check_continuity(TransportState& state, const TsPacket& packet, Bytes last_
         return false;
     state.has_gap = true;
     state.header_position = kNoPosition;
+    // What a length says is lost with the packets: the bytes up to the next unit start are payload after the gap.
+    // Sound takes up at its next frame among them. A picture whose PES had ended is not joined to the tail of one
+    // whose start was lost.
+    if (state.payload_left != 0 || !input.stream.is_video()) state.follow_unit_start();
     return true;
 }
 
@@ -110,7 +115,7 @@ private:
         if (state.waits_for_unit_start && !packet.payload_unit_start_indicator()) return false;
         state.waits_for_unit_start = false;
         const Bytes payload = packet.payload();
-        if (!check_continuity(state, packet, last_packet) || payload.empty()) return false;
+        if (!check_continuity(input, packet, last_packet) || payload.empty()) return false;
 
         payload_end_ = framer_.position() + std::ssize(packet.bytes());
         take_payload(input, packet.transport_scrambling_control() == 0 ? payload : decrypted(input.stream, payload),
@@ -138,7 +143,7 @@ private:
         TransportState& state = input.transport;
         if (is_unit_start) {
             state.header_position = kNoPosition;
-            state.payload_left = TransportState::kUnbounded;
+            state.follow_unit_start();
             if (input.stream.section_stream) return send_sections(input, payload);
             if (may_begin_pes(payload)) return begin_pes(input, payload);
         }
@@ -149,13 +154,15 @@ private:
     }
 
     /// A PES packet's length may end before the next unit start of its PID, because muxers write the low 16 bits of a
-    /// length that does not fit. A length that ended with the last transport packet is the packet's own all the same:
-    /// what follows up to the next unit start belongs to no packet, unless all of a PES header begins it.
+    /// length that does not fit, or one a little too small. A length that ended with a transport packet holds while
+    /// stuffing follows, up to the next unit start or all of a PES header: any other bytes are more of its payload.
     KV_NOINLINE void end_payload(input_stream_struct& input, Bytes payload) {
         TransportState& state = input.transport;
         if (state.payload_left == 0) {
-            if (begins_with_pes_header(payload)) begin_pes(input, payload);
-            return;
+            if (begins_with_pes_header(payload)) return begin_pes(input, payload);
+            if (state.is_in_filler || state.has_gap || is_stuffing(payload)) return;
+            state.follow_unit_start();
+            return store_piece(input, next_piece(state, payload), payload);
         }
         const Bytes last = common::take(payload, state.payload_left);
         store_piece(input, next_piece(state, payload), last);
@@ -165,7 +172,7 @@ private:
     /// Bytes behind a length in its own transport packet mark one that overflowed or is too small: they and what
     /// follows are payload up to the next unit start, unless all of a PES header begins there.
     KV_NOINLINE void follow_length(input_stream_struct& input, Bytes rest) {
-        input.transport.payload_left = TransportState::kUnbounded;
+        input.transport.follow_unit_start();
         if (begins_with_pes_header(rest)) return begin_pes(input, rest);
         store_piece(input, next_piece(input.transport, rest), rest);
     }
@@ -192,6 +199,7 @@ private:
         // Padding is a packet whose length has run out at once: nothing of it, nor after it, is payload.
         if (begins_filler(payload)) {
             input.transport.payload_left = 0;
+            input.transport.is_in_filler = true;
             return;
         }
         // A live feed may have been joined anywhere: its first picture is looked for from a packet's start.

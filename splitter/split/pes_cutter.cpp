@@ -43,15 +43,14 @@ bool PesCutter::read_header(const Cursor& cursor, const stream_struct& stream, B
 }
 
 /// Bytes behind a length in its own transport packet mark one that overflowed or is too small: they and what follows
-/// are payload up to the next unit start. A length that ended with a transport packet is the packet's own, and what
-/// follows up to the next unit start belongs to no packet. Either way, all of a PES header may begin a packet there.
+/// are payload up to the next unit start. A length that ended with a transport packet holds while stuffing follows it,
+/// up to the next unit start: any other bytes there are more of its payload. Either way, all of a PES header may begin
+/// a packet there.
 void PesCutter::follow_length(Bytes bytes) {
     if (container::begins_with_pes_header(bytes))
         begin();
-    else if (state_ == State::past_length)
+    else if (state_ == State::past_length || !container::is_stuffing(bytes))
         run_on();
-    else
-        abandon();
 }
 
 }  // namespace splitter

@@ -19,7 +19,8 @@ class PesCutter {
 public:
     /// In a transport stream a length that leaves bytes of its transport packet behind it has overflowed or is too
     /// small, as muxers write the low 16 bits of a length that does not fit: the PES packet then ends only where the
-    /// next one starts. A length that ends with a transport packet, and any length elsewhere, is the packet's end.
+    /// next one starts. So it does where a length ends with a transport packet and more than stuffing follows. Any
+    /// length elsewhere is the packet's end.
     explicit PesCutter(bool ends_at_unit_start = false) : ends_at_unit_start_(ends_at_unit_start) {}
 
     /// Between packets, or in one that is of no use.
@@ -44,7 +45,8 @@ public:
 
     void abandon() { state_ = State::waiting; }
 
-    /// Takes up after a length that has run out, before `bytes`, which begin a PES packet or follow the length.
+    /// Takes up after a length that has run out, before `bytes`, which begin a PES packet or follow the length. The
+    /// length still holds where it is past afterwards: the bytes are stuffing.
     void follow_length(common::Bytes bytes);
 
     /// Takes the bytes of the present packet from the front of `bytes`, which end at the reader's position. True when

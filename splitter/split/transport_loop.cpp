@@ -158,7 +158,7 @@ private:
             may_begin_pes(bytes) ? pes.begin() : pes.run_on();
         else if (pes.is_past_length())
             pes.follow_length(bytes);
-        if (pes.is_waiting()) return false;
+        if (pes.is_waiting() || pes.is_past_length()) return false;
         const bool has_piece = pes.cut(cursor_, *track.stream, bytes, piece);
         rest_.put_back(reader_, bytes);
         piece.packet_position = framer_.position();

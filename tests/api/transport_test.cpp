@@ -7,6 +7,7 @@
 #include "tests/support/aac_writer.h"
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
+#include "tests/support/h264_writer.h"
 #include "tests/support/ts_writer.h"
 
 namespace test {
@@ -185,11 +186,15 @@ struct Delivered {
     Data bytes;
     /// At 90 kHz.
     std::vector<int64_t> times;
+    size_t count = 0;
+    /// The numbers of the units that follow a gap.
+    std::vector<size_t> marked;
 };
 
 Delivered delivered(std::string way, const std::vector<Unit>& units) {
-    Delivered found{.way = std::move(way)};
+    Delivered found{.way = std::move(way), .count = units.size()};
     for (const Unit& unit : units) {
+        if (unit.marker_count != 0) found.marked.push_back(&unit - units.data());
         found.bytes += unit.bytes;
         if (unit.payload.pts >= 0) found.times.push_back(unit.payload.pts / 300);
     }
@@ -203,20 +208,30 @@ bool announce(Fifo& input, std::span<const uint8_t> bytes, size_t piece_size, si
     return true;
 }
 
+/// The ways in which `deliveries` reads a stream.
+struct Ways {
+    /// mp2Demux delivers units, not pieces of payload.
+    bool parsed = false;
+    bool splitter = true;
+};
+
 /// What both families deliver of the stream `pid`: from the file with and without an index, and from input pushed in
 /// pieces. `tables` is the size of the PAT, the PMT and what else comes before the stream's first packet.
-std::vector<Delivered> deliveries(const Data& bytes, size_t tables, uint16_t pid) {
+std::vector<Delivered> deliveries(const Data& bytes, size_t tables, uint16_t pid, const Ways& ways = {}) {
+    const uint8_t unparsed = ways.parsed ? 0 : 1;
     std::vector<Delivered> found;
     for (const uint8_t skip_index : {0, 1}) {
         MemoryFile file{bytes};
         Demuxer demuxer;
         demuxer.settings.skip_index = skip_index;
         EXPECT_EQ(demuxer.open(file), 0);
-        found.push_back(delivered(skip_index ? "file without index" : "file", demuxer.read({.unparsed = 1})));
+        found.push_back(delivered(skip_index ? "file without index" : "file", demuxer.read({.unparsed = unparsed})));
     }
-    splitter::Sink pieces;
-    EXPECT_EQ(splitter::Rig(bytes).attach({&pieces}).push_all(), 0);
-    found.push_back(delivered("splitter's file", pieces.units));
+    if (ways.splitter) {
+        splitter::Sink pieces;
+        EXPECT_EQ(splitter::Rig(bytes).attach({&pieces}).push_all(), 0);
+        found.push_back(delivered("splitter's file", pieces.units));
+    }
 
     for (const size_t piece_size : {1U, 7U, 188U, 4096U}) {
         const std::string in_pieces = " in pieces of " + std::to_string(piece_size);
@@ -227,11 +242,12 @@ std::vector<Delivered> deliveries(const Data& bytes, size_t tables, uint16_t pid
         const mp2dmux_sm_init_settings settings{.input = &input.stream, .flags = KV_STREAM_MODE_WEAK_DETECTION};
         EXPECT_EQ(mp2DemuxStreamModeInit(demuxer.instance(), &settings), 0);
         EXPECT_EQ(input.announce(std::span(bytes).first(tables)), 0);
-        const mp2dmux_sm_stream_settings stream{.output = &output.stream, .unparsed = 1};
+        const mp2dmux_sm_stream_settings stream{.output = &output.stream, .unparsed = unparsed};
         EXPECT_EQ(mp2DemuxStreamModeAddStream(demuxer.instance(), &stream), 0);
         EXPECT_TRUE(announce(input, bytes, piece_size, tables));
         EXPECT_EQ(mp2DemuxStreamModeDone(demuxer.instance(), 0), 0);
         found.push_back(delivered("pushed" + in_pieces, output.units));
+        if (!ways.splitter) continue;
 
         Fifo splitter_input;
         splitter::Sink sink;
@@ -247,8 +263,9 @@ std::vector<Delivered> deliveries(const Data& bytes, size_t tables, uint16_t pid
     return found;
 }
 
-/// A PES packet's length holds, unless bytes behind it in its transport packet show that it overflowed or is too
-/// small: then the packet runs to its PID's next unit start, or to a whole PES header before that.
+/// A PES packet's length holds, unless bytes behind it in its transport packet, or bytes other than stuffing in the
+/// packets after it, show that it overflowed or is too small: then the packet runs to its PID's next unit start, or to
+/// a whole PES header before that.
 TEST(TransportPes, EndsWithItsLengthOrAtTheNextUnitStartInBothFamilies) {
     using splitter::pattern;
     using splitter::slice;
@@ -263,7 +280,11 @@ TEST(TransportPes, EndsWithItsLengthOrAtTheNextUnitStartInBothFamilies) {
     const Data more = pattern(100, 7);
     const Data short_pes = pes(0xBD, pattern(20), {.pts = 1});
     TsWriter zeros = TsWriter().packet(kPid, first, {.unit_start = true});
-    for (int count = 0; count < 10; ++count) zeros.packet(kPid, Data(184, 0));
+    TsWriter stuffed = zeros;
+    for (int count = 0; count < 10; ++count) {
+        zeros.packet(kPid, Data(184, 0));
+        stuffed.packet(kPid, Data(184, 0xFF));
+    }
     const struct {
         const char* name;
         Data packets;
@@ -286,6 +307,15 @@ TEST(TransportPes, EndsWithItsLengthOrAtTheNextUnitStartInBothFamilies) {
          {1}},
         {"a length that ends in a later packet", units(with_length(whole, 400)), pattern(1000), {1}},
         {"zeros after a length that ends with a packet", ending(zeros), pattern(170), {1}},
+        {"0xFF after a length that ends with a packet", ending(stuffed), pattern(170), {1}},
+        {"more payload after a length that ends with a packet",
+         ending(TsWriter().packet(kPid, first, {.unit_start = true}).packet(kPid, more)),
+         join({pattern(170), more}),
+         {1}},
+        {"zeros, then more payload, after a length that ends with a packet",
+         ending(TsWriter(zeros).packet(kPid, more)),
+         join({pattern(170), more}),
+         {1}},
         {"a zero after the length", units(join({short_pes, {0}})), join({pattern(20), {0}}), {1}},
         {"a start code prefix after the length",
          units(join({short_pes, {0, 0, 1}})),
@@ -312,6 +342,145 @@ TEST(TransportPes, EndsWithItsLengthOrAtTheNextUnitStartInBothFamilies) {
         for (const Delivered& found : deliveries(join({tables, packets}), tables.size(), kPid)) {
             EXPECT_EQ(found.bytes, expected) << name << ", " << found.way;
             EXPECT_EQ(found.times, all_times) << name << ", " << found.way;
+        }
+    }
+}
+
+/// A picture of `size` bytes; the first of a stream begins with its parameter sets.
+Data picture(uint32_t number, size_t size) {
+    using namespace h264;
+    Data bytes = number == 0 ? join({delimiter(), Sps{}.data(), Pps{}.data(), idr_slice()})
+                             : join({delimiter(), p_slice(number % 16)});
+    return join({bytes, splitter::pattern(size - bytes.size(), number)});
+}
+
+/// Writes a PES packet whose first transport packet holds `first` of its bytes, and the others all they can.
+void spread(TsWriter& ts, uint16_t pid, const Data& packet, size_t first) {
+    ts.packet(pid, splitter::slice(packet, 0, first), {.unit_start = true});
+    for (size_t at = first; at < packet.size(); at += 184) ts.packet(pid, splitter::slice(packet, at, at + 184));
+}
+
+/// Muxers write the low 16 bits of a length that does not fit, and some write lengths a little too small. Where such
+/// a length ends with a transport packet, the rest of its picture follows all the same.
+TEST(TransportPes, AWrongLengthThatEndsWithAPacketLosesNoPictureInBothFamilies) {
+    constexpr uint16_t kPid = splitter::kVideoPid;
+    // The start code and the length field; and all of the header, with a PTS.
+    constexpr size_t kPrefixSize = 6, kHeaderSize = 14;
+    const auto video_pes = [](uint32_t number, const Data& bytes) {
+        return pes(0xE0, bytes, {.pts = 3600 * (number + 1)});
+    };
+    for (const size_t short_by : {0U, 1U, 8U, 13U}) {
+        SCOPED_TRACE(short_by == 0 ? "the low 16 bits of lengths" : std::to_string(short_by) + " bytes short");
+        TsWriter ts = splitter::transport({{0x1B, kPid}});
+        const size_t tables = ts.data().size();
+        std::vector<Data> pictures;
+        std::vector<int64_t> times;
+        for (uint32_t number = 0; number < 4; ++number) {
+            // The low 16 bits of lengths beyond 65,535, whose ends a stuffed first packet puts at a packet's end; or
+            // lengths whose shortfall is what the last packet holds.
+            const size_t size = short_by == 0 ? 70'000 + 1'000 * number : 184 * (20 + number) + short_by - kHeaderSize;
+            pictures.push_back(picture(number, size));
+            times.push_back(3600 * (number + 1));
+            const Data packet = video_pes(number, pictures.back());
+            const size_t length = (packet.size() - kPrefixSize - short_by) & 0xFFFF;
+            const size_t first = short_by == 0 ? (kPrefixSize + length) % 184 : 184;
+            ASSERT_GE(first, kHeaderSize);
+            spread(ts, kPid, with_length(packet, static_cast<uint16_t>(length)), first);
+        }
+        const Data bytes = ts.unit(kPid, video_pes(4, picture(4, 500))).data();
+        pictures.push_back(picture(4, 500));
+        times.push_back(3600 * 5);
+        for (const Ways ways : {Ways{}, Ways{.parsed = true, .splitter = false}}) {
+            for (const Delivered& found : deliveries(bytes, tables, kPid, ways)) {
+                EXPECT_EQ(found.bytes, join(pictures)) << found.way;
+                EXPECT_EQ(found.times, times) << found.way;
+                if (ways.parsed) {
+                    EXPECT_EQ(found.count, pictures.size()) << found.way;
+                }
+            }
+        }
+    }
+}
+
+/// A gap ends what a PES length says: where a unit start was lost, the bytes up to the next one are payload after a
+/// gap mark, and sound takes up at its first whole frame among them. The splitter waits for the next unit start.
+TEST(TransportGaps, SoundTakesUpAtItsNextWholeFrameAfterALostUnitStart) {
+    constexpr uint16_t kPid = splitter::kAudioPid;
+    constexpr size_t kPesCount = 15, kFramesPerPes = 6, kLostStart = 7;
+    const struct {
+        const char* name;
+        uint8_t stream_type;
+        uint8_t stream_id;
+        int64_t frame_ticks;
+        Data (*frame)(size_t number);
+    } formats[] = {
+        {"MPEG audio", 3, 0xC0, 2160, [](size_t number) { return layer2_frame(static_cast<uint8_t>(number)); }},
+        {"ADTS", 0x0F, 0xC0, 1920, [](size_t) { return Adts{}.frame(Data(120, 1)); }},
+        {"AC-3", 0x81, 0xBD, 2880, [](size_t) { return ac3_frame(); }},
+    };
+    for (const auto& [name, stream_type, stream_id, frame_ticks, frame] : formats) {
+        SCOPED_TRACE(name);
+        TsWriter ts = splitter::transport({{stream_type, kPid}});
+        const size_t tables = ts.data().size();
+        Data expected;
+        size_t count = 0;
+        size_t first_after_gap = 0;
+        for (size_t number = 0; number < kPesCount; ++number) {
+            std::vector<Data> frames;
+            for (size_t index = 0; index < kFramesPerPes; ++index)
+                frames.push_back(frame(number * kFramesPerPes + index));
+            const int64_t pts = 90000 + static_cast<int64_t>(number * kFramesPerPes) * frame_ticks;
+            const Data packet = pes(stream_id, join(frames), {.pts = pts});
+            if (number != kLostStart) {
+                ts.unit(kPid, packet);
+                expected += join(frames);
+                count += frames.size();
+                continue;
+            }
+            ts.lose(kPid);
+            for (size_t at = 184; at < packet.size(); at += 184) ts.packet(kPid, splitter::slice(packet, at, at + 184));
+            first_after_gap = count;
+            // The frames that begin after the transport packet that was lost.
+            for (size_t at = packet.size() - join(frames).size(); const Data& kept : frames) {
+                if (at >= 184) {
+                    expected += kept;
+                    ++count;
+                }
+                at += kept.size();
+            }
+        }
+        for (const Delivered& found : deliveries(ts.data(), tables, kPid, {.parsed = true, .splitter = false})) {
+            EXPECT_EQ(found.bytes, expected) << found.way;
+            EXPECT_EQ(found.count, count) << found.way;
+            EXPECT_EQ(found.marked, std::vector<size_t>{first_after_gap}) << found.way;
+        }
+    }
+}
+
+TEST(TransportGaps, APictureIsNotJoinedToTheTailOfOneWhoseStartWasLost) {
+    constexpr uint16_t kPid = splitter::kVideoPid;
+    constexpr uint32_t kLostStart = 3;
+    TsWriter ts = splitter::transport({{0x1B, kPid}});
+    const size_t tables = ts.data().size();
+    Data expected;
+    std::vector<int64_t> times;
+    for (uint32_t number = 0; number < 6; ++number) {
+        const Data bytes = picture(number, 1000 + 10 * number);
+        const int64_t pts = 3600 * (number + 1);
+        const Data packet = pes(0xE0, bytes, {.pts = pts});
+        if (number == kLostStart) {
+            ts.lose(kPid);
+            for (size_t at = 184; at < packet.size(); at += 184) ts.packet(kPid, splitter::slice(packet, at, at + 184));
+            continue;
+        }
+        ts.unit(kPid, packet);
+        expected += bytes;
+        times.push_back(pts);
+    }
+    for (const Ways ways : {Ways{}, Ways{.parsed = true, .splitter = false}}) {
+        for (const Delivered& found : deliveries(ts.data(), tables, kPid, ways)) {
+            EXPECT_EQ(found.bytes, expected) << found.way;
+            EXPECT_EQ(found.times, times) << found.way;
         }
     }
 }
