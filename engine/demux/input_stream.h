@@ -36,15 +36,16 @@ struct TransportState {
     /// What the length of the present PES packet leaves of its payload. Counted down from kUnbounded, it stays far
     /// beyond any packet until the next unit start. 0 once the length has ended with a transport packet.
     size_t payload_left = kUnbounded;
-    /// A padding packet has begun: nothing is payload up to the next unit start.
-    bool is_in_filler = false;
+    /// Nothing after the length is payload, up to the next unit start: it is that of a padding packet, or of a picture
+    /// that lost packets.
+    bool drops_after_length = false;
     std::array<uint8_t, container::kTsPacketSize> last_packet{};
     container::HeaderAssembler header;
 
     /// The payload runs to the next unit start, whatever a length said.
     void follow_unit_start() {
         payload_left = kUnbounded;
-        is_in_filler = false;
+        drops_after_length = false;
     }
 };
 

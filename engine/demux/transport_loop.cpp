@@ -24,10 +24,13 @@ bool check_continuity(input_stream_struct& input, const TsPacket& packet, Bytes 
         return false;
     state.has_gap = true;
     state.header_position = kNoPosition;
-    // What a length says is lost with the packets: the bytes up to the next unit start are payload after the gap.
-    // Sound takes up at its next frame among them. A picture whose PES had ended is not joined to the tail of one
-    // whose start was lost.
-    if (state.payload_left != 0 || !input.stream.is_video()) state.follow_unit_start();
+    // The packets lost may have held the end of the PES and the next one's start. Sound takes up at its next frame
+    // among what follows, so that is its payload up to the next unit start. A picture would take in the tail of the
+    // next one, so its length holds.
+    if (input.stream.is_video())
+        state.drops_after_length = true;
+    else
+        state.follow_unit_start();
     return true;
 }
 
@@ -160,7 +163,7 @@ private:
         TransportState& state = input.transport;
         if (state.payload_left == 0) {
             if (begins_with_pes_header(payload)) return begin_pes(input, payload);
-            if (state.is_in_filler || state.has_gap || is_stuffing(payload)) return;
+            if (state.drops_after_length || is_stuffing(payload)) return;
             state.follow_unit_start();
             return store_piece(input, next_piece(state, payload), payload);
         }
@@ -199,7 +202,7 @@ private:
         // Padding is a packet whose length has run out at once: nothing of it, nor after it, is payload.
         if (begins_filler(payload)) {
             input.transport.payload_left = 0;
-            input.transport.is_in_filler = true;
+            input.transport.drops_after_length = true;
             return;
         }
         // A live feed may have been joined anywhere: its first picture is looked for from a packet's start.
