@@ -354,10 +354,15 @@ Data picture(uint32_t number, size_t size) {
     return join({bytes, splitter::pattern(size - bytes.size(), number)});
 }
 
-/// Writes a PES packet whose first transport packet holds `first` of its bytes, and the others all they can.
+/// Writes bytes that go on a PES packet, in transport packets that hold all they can.
+void follow_on(TsWriter& ts, uint16_t pid, const Data& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 184) ts.packet(pid, splitter::slice(bytes, at, at + 184));
+}
+
+/// Writes a PES packet whose first transport packet holds `first` of its bytes.
 void spread(TsWriter& ts, uint16_t pid, const Data& packet, size_t first) {
     ts.packet(pid, splitter::slice(packet, 0, first), {.unit_start = true});
-    for (size_t at = first; at < packet.size(); at += 184) ts.packet(pid, splitter::slice(packet, at, at + 184));
+    follow_on(ts, pid, splitter::slice(packet, first));
 }
 
 /// Muxers write the low 16 bits of a length that does not fit, and some write lengths a little too small. Where such
@@ -437,8 +442,7 @@ TEST(TransportGaps, SoundTakesUpAtItsNextWholeFrameAfterALostUnitStart) {
                 count += frames.size();
                 continue;
             }
-            ts.lose(kPid);
-            for (size_t at = 184; at < packet.size(); at += 184) ts.packet(kPid, splitter::slice(packet, at, at + 184));
+            follow_on(ts.lose(kPid), kPid, splitter::slice(packet, 184));
             first_after_gap = count;
             // The frames that begin after the transport packet that was lost.
             for (size_t at = packet.size() - join(frames).size(); const Data& kept : frames) {
@@ -457,30 +461,45 @@ TEST(TransportGaps, SoundTakesUpAtItsNextWholeFrameAfterALostUnitStart) {
     }
 }
 
+/// Where a unit start was lost after a picture, the tail of the next picture is not joined to it: the picture's length
+/// holds, also where packets of its own were lost, as counted over the packets that come.
 TEST(TransportGaps, APictureIsNotJoinedToTheTailOfOneWhoseStartWasLost) {
     constexpr uint16_t kPid = splitter::kVideoPid;
-    constexpr uint32_t kLostStart = 3;
-    TsWriter ts = splitter::transport({{0x1B, kPid}});
-    const size_t tables = ts.data().size();
-    Data expected;
-    std::vector<int64_t> times;
-    for (uint32_t number = 0; number < 6; ++number) {
-        const Data bytes = picture(number, 1000 + 10 * number);
-        const int64_t pts = 3600 * (number + 1);
-        const Data packet = pes(0xE0, bytes, {.pts = pts});
-        if (number == kLostStart) {
-            ts.lose(kPid);
-            for (size_t at = 184; at < packet.size(); at += 184) ts.packet(kPid, splitter::slice(packet, at, at + 184));
-            continue;
+    constexpr uint32_t kCut = 2, kLostStart = 3, kHeaderSize = 14;
+    std::vector<Data> packets;
+    for (uint32_t number = 0; number < 6; ++number)
+        packets.push_back(pes(0xE0, picture(number, 1000 + 10 * number), {.pts = 3600 * (number + 1)}));
+    for (const bool is_cut : {false, true}) {
+        SCOPED_TRACE(is_cut ? "a picture that lost a packet before" : "a whole picture before");
+        TsWriter ts = splitter::transport({{0x1B, kPid}});
+        const size_t tables = ts.data().size();
+        Data expected;
+        std::vector<int64_t> times;
+        for (uint32_t number = 0; number < packets.size(); ++number) {
+            const Data& packet = packets[number];
+            if (number == kLostStart) {
+                follow_on(ts.lose(kPid), kPid, splitter::slice(packet, 184));
+                continue;
+            }
+            times.push_back(3600 * (number + 1));
+            if (number != kCut || !is_cut) {
+                ts.unit(kPid, packet);
+                expected += splitter::slice(packet, kHeaderSize);
+                continue;
+            }
+            // The length counts on into what comes next, by as much as was lost.
+            spread(ts, kPid, splitter::slice(packet, 0, 368), 184);
+            follow_on(ts.lose(kPid), kPid, splitter::slice(packet, 552));
+            expected += join({splitter::slice(packet, kHeaderSize, 368), splitter::slice(packet, 552),
+                              splitter::slice(packets[kLostStart], 184, 368)});
         }
-        ts.unit(kPid, packet);
-        expected += bytes;
-        times.push_back(pts);
-    }
-    for (const Ways ways : {Ways{}, Ways{.parsed = true, .splitter = false}}) {
-        for (const Delivered& found : deliveries(ts.data(), tables, kPid, ways)) {
-            EXPECT_EQ(found.bytes, expected) << found.way;
-            EXPECT_EQ(found.times, times) << found.way;
+        // The splitter waits for a unit start after any gap.
+        const Ways all_ways[] = {{.splitter = !is_cut}, {.parsed = true, .splitter = false}};
+        for (const Ways ways : all_ways) {
+            for (const Delivered& found : deliveries(ts.data(), tables, kPid, ways)) {
+                EXPECT_EQ(found.bytes, expected) << found.way;
+                EXPECT_EQ(found.times, times) << found.way;
+            }
         }
     }
 }
