@@ -73,8 +73,8 @@ bool begins_with_pes_header(common::Bytes bytes);
 /// runs to its PID's next unit start.
 std::optional<size_t> bounded_payload_size(const PesHeader& header, common::Bytes headers, common::Bytes rest);
 
-/// Whether the bytes are all 0x00 or all 0xFF: what some muxers write after a packet, where no payload can be. Any
-/// other bytes there show that its length was wrong.
+/// Whether the bytes are all 0x00 or all 0xFF, as some muxers fill the transport packets after a PES packet's end.
+/// Other bytes there show that its length was wrong.
 bool is_stuffing(common::Bytes bytes);
 
 struct Mpeg1PacketHeader {
