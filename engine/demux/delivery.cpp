@@ -49,20 +49,22 @@ void estimate_es_video_pts(au_struct& unit) {
     unit.pts = unit.timecode;
 }
 
-/// A frame is timed by its number, which is counted on from the first frame since a move; that one's follows from its
-/// position.
+/// A frame is timed by counting the frames before it, each for its own duration, from the first frame since a move.
+/// That one is placed by its position among the frames of the stream's start, on their grid where it is one of them.
 void estimate_es_audio_pts(input_stream_struct& input, au_struct& unit) {
     const stream_struct& stream = input.stream;
-    const double frame_bytes = stream.mean_frame_bytes();
-    if (unit.pts >= 0 || frame_bytes == 0) return;
-    int64_t frame = input.next_frame;
+    if (unit.pts >= 0 || stream.mean_frame_bytes() == 0) return;
+    const double frame_duration = stream.cadence.audio_frame_duration;
+    FrameClock& clock = input.frame_clock;
     if (input.parser.media.prefixed_ac3) {
-        frame = unit.file_pos / (stream.format.frame_bytes + int64_t{container::kAc3PrefixSize});
-    } else if (frame == kNoFrame) {
-        frame = std::llround(stream.frames_before(unit.file_pos));
+        const int64_t prefixed_frame_bytes = stream.format.frame_bytes + int64_t{container::kAc3PrefixSize};
+        clock.place(static_cast<double>(unit.file_pos / prefixed_frame_bytes), frame_duration);
+    } else if (!clock.is_placed()) {
+        const double frames = stream.frames_before(unit.file_pos);
+        const bool is_on_grid = unit.duration <= 0 || FrameClock::is_same_duration(unit.duration, frame_duration);
+        clock.place(is_on_grid ? std::round(frames) : frames, frame_duration);
     }
-    input.next_frame = frame + 1;
-    unit.pts = common::truncated(static_cast<double>(frame) * stream.cadence.audio_frame_duration);
+    unit.pts = common::truncated(clock.count(unit.duration));
 }
 
 bool lacks_index(const input_stream_struct& input) {

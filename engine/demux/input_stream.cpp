@@ -37,7 +37,7 @@ input_stream_struct::input_stream_struct(parser_struct& owner, stream_struct& so
 void input_stream_struct::reset() {
     transport = {.waits_for_unit_start = stream.is_pcm()};
     skip_count = 0;
-    next_frame = kNoFrame;
+    frame_clock.forget();
     drop_own(*this);
 }
 

@@ -6,6 +6,7 @@
 #include "common/ring_queue.h"
 #include "container/mpeg/header_assembler.h"
 #include "container/mpeg/ts_packet.h"
+#include "engine/demux/frame_clock.h"
 #include "engine/demux/pcm_conversion.h"
 #include "engine/stream.h"
 #include "parser_manager/parser_manager.h"
@@ -18,8 +19,6 @@ struct input_stream_struct;
 using UnitQueue = common::RingQueue<au_struct>;
 
 enum class DeliveryMode : uint8_t { none, pull, push_normal, push_direct };
-
-constexpr int64_t kNoFrame = -1;
 
 /// What the transport loop remembers about one stream from packet to packet.
 struct TransportState {
@@ -91,9 +90,8 @@ struct input_stream_struct {
     timing_info_struct pulled_timing{};
     /// How many units are dropped before the one that a seek asked for.
     uint32_t skip_count = 0;
-    /// Of elementary audio, the number of the next frame from the stream's first; kNoFrame until the first frame since
-    /// the last move has been placed by its position.
-    int64_t next_frame = kNoFrame;
+    /// Of elementary audio, which is timed by its frames.
+    FrameClock frame_clock;
 
     TransportState transport;
     parser_manager::demux_mp2_CParserManager manager;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/demux/frame_clock.h"
 #include "engine/demux/parser.h"
 
 namespace engine {
@@ -132,22 +133,27 @@ DurationResult compute_video_es_duration(const input_stream_struct& input) {
     return found;
 }
 
-/// Whether MPEG audio has frames of other sizes than its bit rate gives, more than damage or a tag explains.
-bool has_variable_bit_rate(const input_stream_struct& input) {
+/// Whether MPEG audio has frames of other sizes than its bit rate gives, or of another rate than its first, more than
+/// damage or a tag explains. Positions then tell no times.
+bool has_other_frames(const input_stream_struct& input) {
     constexpr double kMaxPadding = 4;
     constexpr size_t kOddFrames = 2;
     const stream_struct& stream = input.stream;
     if (!common::is_one_of(stream.format_code, FormatCode::mpeg1_audio, FormatCode::mpeg2_audio)) return false;
     const double frame_bytes = stream.mean_frame_bytes();
+    const double frame_duration = stream.cadence.audio_frame_duration;
     size_t others = 0;
-    for (const au_struct& unit : input.queue)
-        if (std::abs(static_cast<double>(unit.size) - frame_bytes) > kMaxPadding) ++others;
+    for (const au_struct& unit : input.queue) {
+        const bool is_other_size = std::abs(static_cast<double>(unit.size) - frame_bytes) > kMaxPadding;
+        if (is_other_size || (unit.duration > 0 && !FrameClock::is_same_duration(unit.duration, frame_duration)))
+            ++others;
+    }
     return others > kOddFrames + input.queue.size() / 4;
 }
 
 /// The stream ends with its last frame: bytes after it that make no frame have no time.
 DurationResult compute_audio_es_duration(const input_stream_struct& input) {
-    if (has_variable_bit_rate(input)) return hopeless;
+    if (has_other_frames(input)) return hopeless;
     stream_struct& stream = input.stream;
     StreamExtent& extent = stream.extent;
     if (stream.mean_frame_bytes() == 0 || input.queue.empty()) return unknown;

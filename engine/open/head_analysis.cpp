@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/demux/frame_clock.h"
+
 namespace engine {
 namespace {
 
@@ -103,10 +105,23 @@ const au_struct* first_timed_unit(const UnitQueue& units) {
     return nullptr;
 }
 
+/// The frames from the first on that last as long as it: where the rate changes, the frames after that are of another
+/// kind.
+size_t count_frames_of_first_kind(const input_stream_struct& input) {
+    const UnitQueue& units = input.queue;
+    const double frame_duration = input.stream.cadence.audio_frame_duration;
+    size_t count = 0;
+    while (count < units.size() &&
+           (units[count].duration <= 0 || FrameClock::is_same_duration(units[count].duration, frame_duration)))
+        ++count;
+    return count;
+}
+
 /// MPEG audio pads a frame by a slot now and then, so that its frames keep to the bit rate on average (ISO/IEC 11172-3,
 /// 2.4.3.1), and frames padded so are within a slot of that mean together. Not every encoder pads, though: where the
 /// frames of the bit rate add up to something else, their own mean holds. A frame of another size, as an encoder's
-/// information frame that opens the stream, stays out of the mean but keeps its place in the count.
+/// information frame that opens the stream, stays out of the mean but keeps its place in the count. Frames of another
+/// rate, which follow, are left out.
 void measure_frame_bytes(const input_stream_struct& input) {
     stream_struct& stream = input.stream;
     const UnitQueue& units = input.queue;
@@ -114,10 +129,11 @@ void measure_frame_bytes(const input_stream_struct& input) {
     const double by_bit_rate = stream.mean_frame_bytes();
     const uint32_t slot = stream.format.audio_layer == 1 ? 4 : 1;
     const auto unpadded = static_cast<uint32_t>(by_bit_rate) / slot * slot;
+    const size_t measured = count_frames_of_first_kind(input);
     int64_t bytes = 0;
     size_t count = 0;
     size_t last = 0;
-    for (size_t number = 0; number < units.size(); ++number) {
+    for (size_t number = 0; number < measured; ++number) {
         const uint32_t size = units[number].size;
         if (size != unpadded && size != unpadded + slot) continue;
         bytes += size;
@@ -125,7 +141,7 @@ void measure_frame_bytes(const input_stream_struct& input) {
         last = number;
     }
     // Frames of many sizes have a bit rate that varies, and only an index can time them.
-    if (count < 2 || count < units.size() / 2) return;
+    if (count < 2 || count < measured / 2) return;
     const double padded_by_rate = static_cast<double>(count) * by_bit_rate;
     const double mean = std::abs(static_cast<double>(bytes) - padded_by_rate) < slot
                             ? by_bit_rate

@@ -14,6 +14,11 @@ int64_t start_time_for(const stream_struct& stream, int64_t time) {
     return std::max(time - lead, stream.extent.first_pts);
 }
 
+/// How long a frame lasts, in whole ticks as times are. Frames of another rate than the stream's first say so.
+int64_t frame_ticks(const stream_struct& stream, const au_struct& unit) {
+    return common::truncated(unit.duration > 0 ? unit.duration : stream.cadence.audio_frame_duration);
+}
+
 /// A frame may depend on more than the lead: on a LATM configuration, or on the time stamp that its time is counted
 /// from. So this tries ever earlier starts, up to `reach` places back, until `is_target` accepts the unit that is
 /// reached. When it accepts none, the latest start has to do.
@@ -70,7 +75,7 @@ std::optional<AudioLocation> locate_audio_position(UnitSearch& search, int64_t t
     while (const std::optional<au_struct> unit = search.next_timed_au()) {
         if (unit->pts <= start_time && unit->packet_file_pos != starts.back()) starts.push_back(unit->packet_file_pos);
         // Times are whole ticks, so that the next frame may begin a fraction of a tick less than a frame later.
-        if (time <= unit->pts || time - unit->pts < common::truncated(search.stream.cadence.audio_frame_duration))
+        if (time <= unit->pts || time - unit->pts < frame_ticks(search.stream, *unit))
             return AudioLocation{*unit, std::move(starts)};
     }
     return std::nullopt;
@@ -81,7 +86,7 @@ std::optional<Landing> seek_by_search(UnitSearch& search, int64_t time) {
     if (!location) return std::nullopt;
     const au_struct& target = location->target;
     const std::vector<int64_t>& starts = location->starts;
-    const int64_t tolerance = common::truncated(search.stream.cadence.audio_frame_duration / 2);
+    const int64_t tolerance = frame_ticks(search.stream, target) / 2;
     const std::optional<UnitSearch::Reached> reached = read_from_far_enough(
         search, target.file_pos, starts.size() - 1, [&](size_t back) { return starts[starts.size() - 1 - back]; },
         [&](const au_struct& unit) {

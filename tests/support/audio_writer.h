@@ -34,15 +34,35 @@ inline Data layer2_frame(uint8_t content) {
     return join({{0xFF, 0xFD, 0x14, 0xC0}, Data(92, content)});
 }
 
-/// MPEG-1 Layer III at 128 kbit/s and 44.1 kHz: frames of 417 bytes, padded to 418 where the bit rate asks for it.
-inline std::vector<Data> layer3_frames(size_t count) {
-    constexpr double kMeanSize = 128'000.0 * 1152 / 8 / 44'100;
+/// MPEG audio frames with a header whose padding bit is clear: `mean` bytes on average, each padded by a byte where the
+/// bit rate asks for it (ISO/IEC 11172-3, 2.4.3.1).
+inline std::vector<Data> padded_mpeg_audio_frames(const Data& header, double mean, size_t count) {
+    constexpr uint8_t kPaddingBit = 0x02;
+    const auto unpadded = static_cast<size_t>(mean);
     std::vector<Data> frames;
     for (double index = 0; frames.size() < count; ++index) {
-        const bool is_padded = std::floor((index + 1) * kMeanSize) - std::floor(index * kMeanSize) > 417;
-        frames.push_back(padded({0xFF, 0xFB, is_padded ? uint8_t{0x92} : uint8_t{0x90}, 0x64}, is_padded ? 418 : 417));
+        const bool is_padded =
+            std::floor((index + 1) * mean) - std::floor(index * mean) > static_cast<double>(unpadded);
+        Data frame = header;
+        if (is_padded) frame[2] |= kPaddingBit;
+        frames.push_back(padded(frame, unpadded + (is_padded ? 1 : 0)));
     }
     return frames;
+}
+
+/// MPEG-1 Layer III at 128 kbit/s and 44.1 kHz: frames of 417 bytes, padded to 418 where the bit rate asks for it.
+inline std::vector<Data> layer3_frames(size_t count) {
+    return padded_mpeg_audio_frames({0xFF, 0xFB, 0x90, 0x64}, 128'000.0 * 1152 / 8 / 44'100, count);
+}
+
+/// MPEG-1 Layer II at 32 kbit/s and 44.1 kHz: 104 bytes, or 105 where padded.
+inline std::vector<Data> layer2_44k_frames(size_t count) {
+    return padded_mpeg_audio_frames({0xFF, 0xFD, 0x10, 0xC0}, 32'000.0 * 1152 / 8 / 44'100, count);
+}
+
+/// MPEG-1 Layer III at 128 kbit/s and 32 kHz: 576 bytes, which the bit rate needs no padding for.
+inline std::vector<Data> layer3_32k_frames(size_t count) {
+    return std::vector<Data>(count, padded({0xFF, 0xFB, 0x98, 0x64}, 576));
 }
 
 /// MPEG-2 Layer III at 48 kbit/s and 22.05 kHz from an encoder that never pads: 156 bytes each, where the bit rate
@@ -90,11 +110,24 @@ inline Data id3_tag(size_t size) {
     return join({header, synchsafe_size, filler(content)});
 }
 
-/// 5.1 channels at 48 kHz and 32 kbit/s: 128 bytes.
-inline Data ac3_frame() {
+/// 5.1 channels at 32 kbit/s: 128 bytes at 48 kHz (`fscod` 0); at 44.1 kHz (1), 138 bytes or, with `frmsizecod` 1,
+/// 140 (ATSC A/52 table 5.18).
+inline Data ac3_frame(uint8_t fscod = 0, uint8_t frmsizecod = 0) {
+    const size_t size = fscod == 0 ? 128 : 138 + 2 * size_t{frmsizecod};
     BitWriter header;
-    header.u16(0x0B77).u16(0).bits(2, 0).bits(6, 0).bits(5, 8).bits(3, 0).bits(3, 7).bits(4, 0).flag(true).bits(7, 0);
-    return padded(header.data(), 128);
+    header.u16(0x0B77).u16(0).bits(2, fscod).bits(6, frmsizecod).bits(5, 8).bits(3, 0).bits(3, 7).bits(4, 0).flag(true);
+    return padded(header.bits(7, 0).data(), size);
+}
+
+/// AC-3 at 44.1 kHz and 32 kbit/s, whose frames take the size with a word more where the bit rate asks for it.
+inline std::vector<Data> ac3_44k_frames(size_t count) {
+    constexpr double kMeanWords = 32'000.0 * 1536 / 16 / 44'100;
+    std::vector<Data> frames;
+    for (double index = 0; frames.size() < count; ++index) {
+        const bool is_longer = std::floor((index + 1) * kMeanWords) - std::floor(index * kMeanWords) > 69;
+        frames.push_back(ac3_frame(1, is_longer ? 1 : 0));
+    }
+    return frames;
 }
 
 /// An E-AC-3 frame of 48 kHz.
