@@ -69,7 +69,8 @@ public:
           takes_i_pictures_(option != 0 && common::is_h264_view(search.stream.format_code)),
           tolerance_(search.stream.cadence.frame_period / 4) {}
 
-    /// The last key frame that is not presented after a time. Where the stream has none so early, a unit at that time.
+    /// The last key frame that is not presented after a time. Where the stream has none so early, the key frame that
+    /// comes up at that time, as where pictures before the first key frame are shown before it; never another picture.
     std::optional<au_struct> locate_video_keyframe(int64_t time) {
         const SearchWindow window = search_.find_window(time, [&] { return finds_key_frame(time); });
         search_.move_to(window.start);
@@ -80,7 +81,7 @@ public:
             if (is_key_frame_for(*unit, time)) previous_key = std::exchange(key, unit);
             if (unit->pts >= (key ? time - tolerance_ : time)) break;
         }
-        if (!key) return unit && unit->packet_file_pos < window.stop ? unit : std::nullopt;
+        if (!key) return unit && is_key_frame(*unit) && unit->packet_file_pos < window.stop ? unit : std::nullopt;
         return previous_key && !is_found_again(*key) ? previous_key : key;
     }
 

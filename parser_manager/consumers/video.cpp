@@ -81,9 +81,10 @@ void demux_mp2_CEventConsumerVideo::Enqueue(const au_struct& unit) {
 }
 
 /// The first group waits for the pictures after it while neither it nor the lead-in has a time to count back from,
-/// up to the next I picture or half a second of pictures, so that its I picture need not go without a time.
+/// up to the next I picture, so that its I picture need not go without a time. A group that began a stream is as long
+/// as its encoder made it; only one longer than any queue may be waits no longer.
 bool demux_mp2_CEventConsumerVideo::IsFirstGroupUntimed(const au_struct& next) const {
-    if (next.has(AU_I_PICTURE) || group_.size() >= GetLeadInLimit()) return false;
+    if (next.has(AU_I_PICTURE) || group_.size() >= kMaxQueueSize) return false;
     for (const UnitQueue* queue : {&lead_in_, &group_})
         for (const au_struct& unit : *queue)
             if (kPts.is_stated(unit) || kTimecode.is_stated(unit)) return false;

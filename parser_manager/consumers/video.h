@@ -18,8 +18,8 @@ enum class PictureOrder : uint8_t {
 
 /// The base of the video consumers. It holds back an I or P picture and the B pictures behind it until the next such
 /// group begins, so that missing times can be filled in in the order of presentation. The first group, while it has
-/// no time, also holds the groups after it until one has; later, groups that begin without a PES time stamp wait for
-/// the next one, up to half a second of pictures.
+/// no time, also holds the groups after it until one has, up to the next I picture; later, groups that begin without
+/// a PES time stamp wait for the next one, up to half a second of pictures.
 class demux_mp2_CEventConsumerVideo : public demux_mp2_CEventConsumerBase {
 public:
     void Flush(int64_t end) override;
