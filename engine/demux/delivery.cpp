@@ -57,8 +57,8 @@ void estimate_es_audio_pts(input_stream_struct& input, au_struct& unit) {
     const double frame_duration = stream.cadence.audio_frame_duration;
     FrameClock& clock = input.frame_clock;
     if (input.parser.media.prefixed_ac3) {
-        const int64_t prefixed_frame_bytes = stream.format.frame_bytes + int64_t{container::kAc3PrefixSize};
-        clock.place(static_cast<double>(unit.file_pos / prefixed_frame_bytes), frame_duration);
+        const int64_t frame = unit.file_pos / (stream.format.frame_bytes + int64_t{container::kAc3PrefixSize});
+        clock.place(static_cast<double>(frame), frame_duration);
     } else if (!clock.is_placed()) {
         const double frames = stream.frames_before(unit.file_pos);
         const bool is_on_grid = unit.duration <= 0 || FrameClock::is_same_duration(unit.duration, frame_duration);
