@@ -33,6 +33,7 @@ void demux_mp2_CEventConsumerVideo::Reset() {
     group_.clear();
     held_.clear();
     held_order_.clear();
+    first_group_held_ = 0;
     first_i_picture_seen_ = lead_in_repaired_ = false;
     previous_duration_ = 0;
     last_timecode_ = -1;
@@ -72,6 +73,7 @@ void demux_mp2_CEventConsumerVideo::Enqueue(const au_struct& unit) {
         if (!std::exchange(lead_in_repaired_, true) && !group_.empty()) {
             RepairGroupTimestamps(kPts);
             RepairGroupTimestamps(kTimecode);
+            first_group_held_ = lead_in_.size() + group_.size();
             FlushReorderQueue(lead_in_);
         }
         FlushReorderQueue(group_);
@@ -114,8 +116,9 @@ void demux_mp2_CEventConsumerVideo::FlushReorderQueue(UnitQueue& queue) {
         held_.push_back(queue.take_front());
     }
     // Pictures without a time stamp wait a while for one that has, which tells whether they run on from the pictures
-    // before them, or gives them a time at the start of the stream.
-    if (has_pes_pts || held_.size() > GetLeadInLimit()) ReleaseHeldUnits();
+    // before them, or gives them a time at the start of the stream. A first group without one waits as long as the
+    // pictures after it.
+    if (has_pes_pts || held_.size() > first_group_held_ + GetLeadInLimit()) ReleaseHeldUnits();
 }
 
 void demux_mp2_CEventConsumerVideo::ReleaseHeldUnits() {
@@ -123,6 +126,7 @@ void demux_mp2_CEventConsumerVideo::ReleaseHeldUnits() {
     for (size_t index : held_order_) UpdateTimestamps(held_[index]);
     while (!held_.empty()) Publish(held_.take_front());
     held_order_.clear();
+    first_group_held_ = 0;
 }
 
 /// Before the first time stamp of the stream, the held pictures without one are counted back from the first that has

@@ -81,6 +81,9 @@ private:
     /// Groups that wait for a time stamp, and the places of their units in the order of presentation.
     UnitQueue held_;
     std::vector<size_t> held_order_;
+    /// How many of the held units are the first group and the pictures before it, which wait for a time stamp as long
+    /// as the pictures after them may.
+    size_t first_group_held_ = 0;
     std::vector<size_t> presentation_order_;
     bool first_i_picture_seen_ = false;
     bool lead_in_repaired_ = false;

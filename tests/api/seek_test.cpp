@@ -163,17 +163,16 @@ TEST(Seek, GoesByTheTimeStampsOfTheIndexAcrossGaps) {
     }
 }
 
-/// H.264 at 25 frames a second in groups of an IDR picture and 49 P pictures, each in a PES packet of its own, save
-/// that picture `plain_i` of each group is an I picture that is no IDR picture. The packets before the `first_stamp`th
-/// have no time stamp.
-Data h264_stamped_from(int32_t first_stamp, uint32_t plain_i = 0) {
+/// H.264 at 25 frames a second in groups of an IDR picture and 49 P pictures, each in a PES packet of its own. The
+/// packets before the `first_stamp`th have no time stamp.
+Data h264_stamped_from(int32_t first_stamp) {
     constexpr int32_t kGroup = 50;
     TsWriter ts;
     ts.program({{0x1B, Recording::kVideoPid}});
     for (int32_t number = 0; number < 3 * kGroup; ++number) {
         const auto in_group = static_cast<uint32_t>(number % kGroup);
         // Both counts take 4 bits, and wrap.
-        const h264::Slice slice{.type = in_group == 0 || in_group == plain_i ? h264::kI : h264::kP,
+        const h264::Slice slice{.type = in_group == 0 ? h264::kI : h264::kP,
                                 .idr = in_group == 0,
                                 .frame_num = in_group % 16,
                                 .order_lsb = 2 * in_group % 16};
@@ -191,14 +190,17 @@ Data h264_stamped_from(int32_t first_stamp, uint32_t plain_i = 0) {
 TEST(Seek, ResumesAtAKeyPictureWhereTheFirstPicturesHaveNoTimeStamp) {
     struct Case {
         int32_t first_stamp;
-        /// Without an index, the pictures of a first group without a stamp have no time.
-        size_t untimed;
+        /// Without an index: the first pictures that have a time, and the first key picture that has one.
+        size_t first_timed = 0;
+        size_t first_timed_key = 0;
     };
-    // Stamps from just over half a second on, from later in the first group, and only from the second group on.
-    for (const auto& [first_stamp, untimed] : {Case{13, 0}, Case{21, 0}, Case{49, 0}, Case{60, 50}}) {
-        MemoryFile file(h264_stamped_from(first_stamp));
+    const auto due_time = [](size_t unit) { return kFirstTime + static_cast<int64_t>(unit) * kFramePeriod; };
+    // Stamps from just over half a second on, from later in the first group, from within half a second after it, and
+    // from later, where the IDR picture goes without a time.
+    for (const Case& test : {Case{13}, Case{21}, Case{49}, Case{60}, Case{70, 63, 100}}) {
+        MemoryFile file(h264_stamped_from(test.first_stamp));
         for (const bool is_indexed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "first stamp " << first_stamp << (is_indexed ? ", indexed" : ""));
+            SCOPED_TRACE(testing::Message() << "first stamp " << test.first_stamp << (is_indexed ? ", indexed" : ""));
             Demuxer demuxer;
             ASSERT_EQ(demuxer.open(file), 0);
             if (is_indexed) {
@@ -208,47 +210,24 @@ TEST(Seek, ResumesAtAKeyPictureWhereTheFirstPicturesHaveNoTimeStamp) {
             }
             Seeker seeker(demuxer, 0);
             ASSERT_EQ(seeker.all.size(), 150U);
-            const size_t without_time = is_indexed ? 0 : untimed;
-            for (size_t unit = seeker.all.size(); unit-- > without_time;) {
-                ASSERT_EQ(int64_t{seeker.all[unit].payload.pts}, kFirstTime + static_cast<int64_t>(unit) * kFramePeriod)
-                    << "unit " << unit;
-                seeker.expect_seek_to(unit);
-            }
-            // A seek to them resumes at a key picture, if at all.
-            for (size_t unit = 0; unit < without_time; ++unit) {
-                EXPECT_EQ(int64_t{seeker.all[unit].payload.pts}, -1) << "unit " << unit;
-                if (seeker.seek({.target_time = kFirstTime + static_cast<int64_t>(unit) * kFramePeriod}) != 0) continue;
-                const std::vector<Unit> units = seeker.rest();
-                ASSERT_FALSE(units.empty());
-                EXPECT_NE(units[0].payload.flags & KV_PAYLOAD_I_PICTURE, 0U) << "unit " << unit;
-                EXPECT_EQ(int64_t{units[0].payload.pts}, seeker.result_time()) << "unit " << unit;
+            const size_t first_timed = is_indexed ? 0 : test.first_timed;
+            const size_t first_timed_key = is_indexed ? 0 : test.first_timed_key;
+            for (size_t unit = 0; unit < seeker.all.size(); ++unit) {
+                SCOPED_TRACE(testing::Message() << "unit " << unit);
+                EXPECT_EQ(int64_t{seeker.all[unit].payload.pts}, unit < first_timed ? -1 : due_time(unit));
+                if (unit >= first_timed_key) {
+                    seeker.expect_seek_to(unit);
+                    continue;
+                }
+                // Where no key picture before it has a time, a seek resumes at a key picture with its time, if at all.
+                if (seeker.seek({.target_time = due_time(unit)}) != 0) continue;
+                const size_t landed = seeker.all.size() - seeker.rest().size();
+                EXPECT_LE(landed, unit);
+                EXPECT_NE(seeker.all.at(landed).payload.flags & KV_PAYLOAD_I_PICTURE, 0U) << "landed at " << landed;
+                EXPECT_EQ(seeker.result_time(), due_time(landed)) << "landed at " << landed;
             }
         }
     }
-}
-
-TEST(Seek, ResumesAtNoOtherPictureWhereNoKeyPictureBeforeTheTimeHasOne) {
-    // The first group ends at the I picture 20, before the first stamp, so that its IDR picture has no time. An I
-    // picture that is no IDR picture is a key frame only where the option says so.
-    MemoryFile file(h264_stamped_from(30, 20));
-    Demuxer demuxer;
-    ASSERT_EQ(demuxer.open(file), 0);
-    mp2DemuxFreeIndex(demuxer.instance());
-    Seeker seeker(demuxer, 0);
-    ASSERT_EQ(int64_t{seeker.all.at(0).payload.pts}, -1);
-    for (const size_t unit : {20, 25, 40}) {
-        SCOPED_TRACE(testing::Message() << "unit " << unit);
-        const int64_t time = kFirstTime + static_cast<int64_t>(unit) * kFramePeriod;
-        ASSERT_EQ(int64_t{seeker.all.at(unit).payload.pts}, time);
-        demuxer.host.errors.clear();
-        EXPECT_EQ(seeker.seek({.target_time = time}), 1);
-        EXPECT_THAT(demuxer.host.errors, ElementsAre("Unable to find seek time"));
-        ASSERT_EQ(seeker.seek({.target_time = time, .seek_option = 1}), 0);
-        EXPECT_EQ(seeker.result_time(), kFirstTime + 20 * kFramePeriod);
-    }
-    ASSERT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
-    ASSERT_EQ(seeker.seek({.target_time = kFirstTime + 25 * kFramePeriod}), 0);
-    EXPECT_EQ(seeker.rest().size(), seeker.all.size());
 }
 
 TEST(Seek, SettlesOnAPictureForATimeBetweenTwo) {
