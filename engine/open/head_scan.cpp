@@ -67,16 +67,27 @@ private:
     bool has_sequence_start_ = false;
 };
 
-/// Data came, and no probe that the stream's codes allow found a format in it. After Open it goes out as it is, in
-/// pieces; pushed input may yet bring what the probes need. A video stream without pictures fails Open as before.
-bool is_unrecognised(const parser_struct& parser, const input_stream_struct& input) {
+/// How the head scan ended.
+enum class HeadEnd : uint8_t {
+    satisfied,
+    /// At the scan size that the host set, before every stream was satisfied.
+    limited,
+    /// At the end of the data, or at a failure.
+    ended,
+};
+
+/// Data came, and no probe that the stream's codes allow found a format in it, though the scan went on to the end
+/// of the data. After Open it goes out as it is, in pieces. A scan that the host's limit cut short, like pushed input,
+/// may not have reached what the probes need: the stream is probed on as its data comes. A video stream without
+/// pictures fails Open as before.
+bool is_unrecognised(const parser_struct& parser, const input_stream_struct& input, HeadEnd head_end) {
     const stream_struct& stream = input.stream;
-    return !parser.media.is_pushed && !stream.format_known && stream.format_code == FormatCode::unknown &&
-           !stream.is_video() && !input.manager.HasConsumer() && input.manager.GetWritePosition() > 0;
+    return head_end != HeadEnd::limited && !parser.media.is_pushed && !stream.format_known &&
+           stream.format_code == FormatCode::unknown && !stream.is_video() && !input.manager.HasConsumer() &&
+           input.manager.GetWritePosition() > 0;
 }
 
-/// False when the data or the scan size has run out before every stream was satisfied.
-bool read_head(parser_struct& parser) {
+HeadEnd read_head(parser_struct& parser) {
     const int64_t scan_size_mb = parser.setup.settings.scan_size_mb;
     const int64_t limit = scan_size_mb > 0 ? scan_size_mb * int64_t{common::kMiB} : container::kNoLimit;
     std::vector<HeadProgress> open;
@@ -85,8 +96,9 @@ bool read_head(parser_struct& parser) {
         while (!open.empty() && open.back().is_satisfied()) open.pop_back();
         return open.empty();
     };
-    parser.run_until([&] { return all_satisfied() || parser.distance() >= limit; });
-    return all_satisfied();
+    const Step last = parser.run_until([&] { return all_satisfied() || parser.distance() >= limit; });
+    if (all_satisfied()) return HeadEnd::satisfied;
+    return last == Step::done ? HeadEnd::limited : HeadEnd::ended;
 }
 
 }  // namespace
@@ -114,11 +126,12 @@ OpenResult scan_stream_headers(parser_struct& parser) {
     const common::ScopedValue format_hook(parser.on_format, collect_stream_format);
     for (const auto& input : parser.streams) input->stream.extent = {.first_pts = kNoTime, .last_pts = kNoTime};
 
-    const bool is_satisfied = parser.seek_position(parser.navigator.title_start().value_or(0)) && read_head(parser);
+    const HeadEnd head_end =
+        parser.seek_position(parser.navigator.title_start().value_or(0)) ? read_head(parser) : HeadEnd::ended;
     if (parser.reader.failed()) return OpenResult::failed;
-    if (!is_satisfied && parser.media.files.growing) return OpenResult::too_short;
+    if (head_end != HeadEnd::satisfied && parser.media.files.growing) return OpenResult::too_short;
     for (const auto& input : parser.streams) {
-        if (is_unrecognised(parser, *input)) input->stream.format_code = FormatCode::unsupported;
+        if (is_unrecognised(parser, *input, head_end)) input->stream.format_code = FormatCode::unsupported;
         if (!settle_stream_format(input->stream, input->queue)) parser.media.timing_estimated = true;
     }
     return OpenResult::opened;

@@ -64,7 +64,9 @@ typedef struct mp2dmux_instance_t mp2dmux_instance_t;
 /// The settings of an instance.
 typedef struct mp2dmux_settings {
     /// How many MiB detection and the search for each stream's format may read. With 0 or less, detection reads 10 MiB
-    /// (500 MiB when `stream_mask` is 5 or more) and the search for formats has no limit.
+    /// (500 MiB when `stream_mask` is 5 or more) and the search for formats has no limit. A stream other than video
+    /// whose format the search of a file has not found by its end is KV_FORMAT_UNSUPPORTED, and goes out as it is;
+    /// where this limit ends the search first, it stays KV_FORMAT_UNKNOWN and is searched for as it is delivered.
     int32_t scan_size_mb;
     /// Ends the search for streams as soon as these are found: 1 video, 2 audio, 3 both, 4 a subpicture, 7 all three.
     /// 0 searches the whole window. It applies to program streams and, from 1 to 3, to transport streams without a PAT.

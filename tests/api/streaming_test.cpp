@@ -6,6 +6,7 @@
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/h264_writer.h"
+#include "tests/support/late_audio.h"
 #include "tests/support/ts_writer.h"
 
 namespace test {
@@ -198,6 +199,24 @@ TEST(Streaming, MpegAudioGivesTheFramesOfTheFile) {
         const std::string expected = listing(units) + '\n';
         SCOPED_TRACE(name);
         expect_pushed_listings(data, expected);
+    }
+}
+
+TEST(Streaming, AudioBehindTwentySecondsOfOtherBytesGivesTheFramesOfTheFile) {
+    using enum LateAudio::Codec;
+    using enum LateAudio::Prefix;
+    for (const LateAudio& stream :
+         {LateAudio{aac, noise}, LateAudio{layer2, zeros}, LateAudio{layer3, noise, LateAudio::Container::program}}) {
+        SCOPED_TRACE(stream.name());
+        const Data data = stream.data();
+        MemoryFile file(data);
+        Demuxer demuxer;
+        demuxer.settings.skip_index = 1;
+        demuxer.settings.scan_size_mb = 1;
+        ASSERT_EQ(demuxer.open(file), 0);
+        const std::vector<Unit> units = demuxer.read({});
+        EXPECT_EQ(units.size(), LateAudio::kFrames);
+        expect_pushed_listings(data, listing(units) + '\n');
     }
 }
 

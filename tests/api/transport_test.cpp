@@ -8,6 +8,7 @@
 #include "tests/support/audio_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/h264_writer.h"
+#include "tests/support/late_audio.h"
 #include "tests/support/ts_writer.h"
 
 namespace test {
@@ -575,6 +576,34 @@ TEST(TransportPackets, NoPayloadIsTakenTwiceOrFromWhatIsNoneInBothFamilies) {
             for (const Delivered& found : deliveries(bytes, tables, kPid)) {
                 EXPECT_EQ(found.bytes, join({payload, {0x77}})) << found.way;
                 EXPECT_EQ(found.times, (std::vector<int64_t>{1, 9})) << found.way;
+            }
+        }
+    }
+}
+
+TEST(TransportPes, AudioThatAHostsScanEndsBeforeIsStillProbedAsItComes) {
+    using enum LateAudio::Codec;
+    using enum LateAudio::Prefix;
+    using LateAudio::Container::program;
+    const LateAudio streams[] = {{aac, zeros},    {aac, noise},    {layer2, zeros},          {layer2, noise},
+                                 {layer3, zeros}, {layer3, noise}, {layer2, zeros, program}, {layer3, noise, program}};
+    for (const LateAudio& stream : streams) {
+        MemoryFile file{stream.data()};
+        for (const int32_t scan_size_mb : {0, 1}) {
+            for (const uint8_t skip_index : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << stream.name() << ", scan " << scan_size_mb << " MiB, skip_index " << int{skip_index});
+                Demuxer demuxer;
+                demuxer.settings.scan_size_mb = scan_size_mb;
+                demuxer.settings.skip_index = skip_index;
+                ASSERT_EQ(demuxer.open(file), 0);
+                EXPECT_NE(uint32_t{demuxer.format(0).format_code}, KV_FORMAT_UNSUPPORTED);
+                const std::vector<Unit> units = demuxer.read({});
+                ASSERT_EQ(units.size(), LateAudio::kFrames);
+                for (size_t number = 0; number < units.size(); ++number) {
+                    EXPECT_EQ(units[number].bytes, stream.frame()) << "unit " << number;
+                    EXPECT_EQ(int64_t{units[number].payload.pts}, stream.pts_of(number) * 300) << "unit " << number;
+                }
             }
         }
     }
