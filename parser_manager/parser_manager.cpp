@@ -16,8 +16,11 @@ void demux_mp2_CParserManager::Flush() {
         if (!settings_.describe_only) CreateParserForFormat();
         if (!HasConsumer()) return;
     }
-    // Too few frames were left to confirm the first, which is no reason to lose them.
-    if (pair_.processor && !is_parsing_) Parse();
+    if (pair_.processor) {
+        // Too few frames were left to confirm the first, which is no reason to lose them.
+        if (!is_parsing_) Parse();
+        ParseToEnd();
+    }
     pair_.consumer->Flush(GetWritePosition());
     if (pair_.processor) pair_.processor->Reset();
     consumed_position_ = GetWritePosition();

@@ -42,6 +42,14 @@ public:
 private:
     void Parse() {
         pair_.processor->Process(consumed_position_, From(consumed_position_), /*discontinuity=*/false);
+        Consume();
+    }
+    /// The same, for the last time before the end of the stream.
+    void ParseToEnd() {
+        pair_.processor->Finish(consumed_position_, From(consumed_position_));
+        Consume();
+    }
+    void Consume() {
         consumed_position_ += static_cast<int64_t>(pair_.processor->GetConsumedBytes());
         if (settings_.describe_only) ReleaseBytes(consumed_position_);
     }

@@ -23,13 +23,20 @@ SPL::BaseEvent* AESParserConsumer::OnUnit(int64_t position, common::Bytes unit) 
     SPL::BaseEvent* event = Recognise(frame_, position, unit);
     if (event != &frame_) return event;
     const AESHdr& frame = frame_.header;
-    if (last_.IsValid() && !AESHdr::IsSameFormat(last_, frame)) {
+    const bool is_other_kind = last_.IsValid() && !AESHdr::IsSameFormat(last_, frame);
+    const bool follows_other_bytes = last_.IsValid() && position != last_end_;
+    if (is_other_kind || follows_other_bytes) {
         AESHdr next;
-        if (!next.Parse(common::drop(unit, frame.GetFrameSize())))
-            return next.NeedMoreData() ? &need_more_data_ : nullptr;
-        if (!AESHdr::IsSameFormat(frame, next)) return nullptr;
+        if (!next.Parse(common::drop(unit, frame.GetFrameSize()))) {
+            if (!next.NeedMoreData()) return nullptr;
+            if (!has_ended_) return &need_more_data_;
+            if (is_other_kind || unit.size() < frame.GetFrameSize()) return nullptr;
+        } else if (!AESHdr::IsSameFormat(frame, next)) {
+            return nullptr;
+        }
     }
     last_ = frame;
+    last_end_ = position + static_cast<int64_t>(frame.GetFrameSize());
     frame_.SetSkip(frame.GetFrameSize());
     return event;
 }

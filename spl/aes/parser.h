@@ -33,17 +33,25 @@ struct AESParser : SPL::BaseParserSimple<AESParser> {
 
 enum class E_AESStreamState : uint8_t { frame };
 
-/// Takes a frame of another version, layer or sample rate than the one before only where the frame after it has the
-/// same: a lone header of another kind, as a tag after the frames may hold, is no frame of the stream.
+/// Takes a frame of another version, layer or sample rate than the one before, or one behind bytes that are no frame,
+/// only where the next header follows at its size and is of its kind: a lone header, as a tag after the frames may
+/// hold, is no frame of the stream. At the end of the data, a whole frame of its kind behind such bytes counts.
 class AESParserConsumer : public SPL::BaseParserConsumer {
 public:
     SPL::BaseEvent* OnUnit(int64_t position, common::Bytes unit);
-    void Reset() { last_ = {}; }
+    void MarkEnded() { has_ended_ = true; }
+    void Reset() {
+        last_ = {};
+        last_end_ = 0;
+        has_ended_ = false;
+    }
 
 private:
     SPL::BaseEventParser<AESHdr> frame_{E_AESStreamState::frame};
-    /// The last frame taken since the start or a move.
+    /// The last frame taken since the start or a move, and the stream position where it ends.
     AESHdr last_;
+    int64_t last_end_ = 0;
+    bool has_ended_ = false;
 };
 
 using AESStream = SPL::HeaderStream<E_AESStreamState>;

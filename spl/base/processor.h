@@ -15,6 +15,9 @@ public:
     /// `position` is the stream position of `data`. The next call must begin with the bytes that this one did not
     /// consume. With `discontinuity` the first event is marked.
     virtual void Process(int64_t position, common::Bytes data, bool discontinuity) = 0;
+    /// The data ends with `data`, which begins as the next Process's would. A recogniser that waits for what follows
+    /// a unit has it judged without that.
+    virtual void Finish(int64_t position, common::Bytes data) = 0;
     /// Before a seek. The stream's listeners stay.
     virtual void Reset() = 0;
     virtual void ForwardToStream(int64_t position, common::Bytes data) = 0;
@@ -44,6 +47,15 @@ public:
         }
         consumed_ =
             continued + Scan(position + static_cast<int64_t>(continued), data.subspan(continued), discontinuity);
+    }
+
+    void Finish(int64_t position, common::Bytes data) override {
+        if constexpr (requires { recogniser_.MarkEnded(); }) {
+            recogniser_.MarkEnded();
+            Process(position, data, /*discontinuity=*/false);
+        } else {
+            consumed_ = 0;
+        }
     }
 
     void Reset() override {

@@ -37,11 +37,14 @@ std::vector<AudioFile> audio_files() {
     const double unpadded_ticks = kTicksPerSecond * 576 / 22'050;
     const double ticks_at_48k = kTicksPerSecond * 1152 / 48'000;
     const Data tag = ape_tag_with_frame_header();
+    const Data tags = join({tag, id3v1_tag()});
     return {
         {"padded Layer III over 60 s", {}, layer3_frames(2298), {}, layer3_ticks},
         {"Layer III that never pads", {}, unpadded_layer3_frames(385), {}, unpadded_ticks},
         {"Layer III before an APEv2 tag", {}, layer3_48k_frames(300), tag, ticks_at_48k},
         {"Layer II before an APEv2 tag", {}, copies(layer2_frame(0x55), 300), tag, ticks_at_48k},
+        {"Layer III of the tag's kind before it", {}, layer3_frames(300), tag, layer3_ticks},
+        {"Layer III of the tag's kind before it and ID3v1", {}, layer3_frames(300), tags, layer3_ticks},
         {"Layer III behind a large tag", id3_tag(160'000), layer3_frames(300), {}, layer3_ticks},
         {"Layer III before junk", {}, layer3_frames(300), junk, layer3_ticks},
         {"ADTS behind a short tag", id3_tag(30), adts, {}, 576'000},

@@ -185,6 +185,8 @@ TEST(Streaming, MpegAudioGivesTheFramesOfTheFile) {
     const File files[] = {
         {"Layer III before a tag", join({join(layer3_48k_frames(300)), ape_tag_with_frame_header()}), 300},
         {"Layer II before a tag", join({repeat(layer2_frame(0x55), 300), ape_tag_with_frame_header()}), 300},
+        {"Layer III of the tag's kind before it and ID3v1",
+         join({join(layer3_frames(300)), ape_tag_with_frame_header(), id3v1_tag()}), 300},
         {"Layer III that never pads", join(unpadded_layer3_frames(385)), 385},
         {"Layer III at 48, 22.05 and 48 kHz",
          join({join(layer3_48k_frames(100)), join(unpadded_layer3_frames(100)), join(layer3_48k_frames(100))}), 300},

@@ -101,6 +101,11 @@ inline Data ape_tag_with_frame_header() {
     return ape_tag(join({filler(20), {0xFF, 0xFB, 0x90, 0x00}, filler(252)}));
 }
 
+/// An ID3v1 tag: 128 bytes at the end of a file.
+inline Data id3v1_tag() {
+    return join({ascii("TAG"), filler(125)});
+}
+
 /// An ID3v2 tag of `size` bytes.
 inline Data id3_tag(size_t size) {
     const Data header = join({ascii("ID3"), {3, 0, 0}});

@@ -66,9 +66,11 @@ TEST(MpegAudio, FalseSyncBeforeTheFirstFrameIsLeftOutWhateverThePieces) {
     }
 }
 
-TEST(MpegAudio, AFrameOfAnotherKindCountsOnlyWhereTheStreamGoesOnInIt) {
+TEST(MpegAudio, AFrameOfAnotherKindOrBehindOtherBytesCountsOnlyWhereTheStreamGoesOnInIt) {
     // Layer III at 44.1 kHz, 417 bytes, among frames of Layer II at 48 kHz, 192 bytes.
     const Data foreign = join({filler(10), frame(0xFFFB9000, 20)});
+    // A header of the stream's own kind behind bytes that are no frame, its frame cut short.
+    const Data lone = join({filler(10), frame(kLayer2, 50)});
     const Data at_44k = frame(0xFFFD4000, 208);
     struct Case {
         const char* name;
@@ -84,6 +86,16 @@ TEST(MpegAudio, AFrameOfAnotherKindCountsOnlyWhereTheStreamGoesOnInIt) {
         {"after the frames", join({repeat(frame(), 9), foreign}), std::vector<uint32_t>(9, kLayer2Size),
          foreign.size()},
         {"a new sample rate", join({repeat(frame(), 9), repeat(at_44k, 3)}), changed, 0},
+        {"its own kind among the frames", join({repeat(frame(), 9), lone, repeat(frame(), 3)}),
+         std::vector<uint32_t>(12, kLayer2Size), lone.size()},
+        {"its own kind after the frames", join({repeat(frame(), 9), lone}), std::vector<uint32_t>(9, kLayer2Size),
+         lone.size()},
+        {"frames behind other bytes", join({repeat(frame(), 9), filler(10), repeat(frame(), 3)}),
+         std::vector<uint32_t>(12, kLayer2Size), 10},
+        {"a whole last frame behind other bytes", join({repeat(frame(), 9), filler(10), frame()}),
+         std::vector<uint32_t>(10, kLayer2Size), 10},
+        {"a last frame of another kind", join({repeat(frame(), 9), frame(0xFFFB9000, 417)}),
+         std::vector<uint32_t>(9, kLayer2Size), 417},
     };
     for (const Case& c : cases) {
         for (size_t piece_size : {1, 184, 5000}) {
