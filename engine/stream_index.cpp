@@ -24,17 +24,6 @@ int64_t time_by_position_order(const StreamIndex& index, int64_t position, int64
 
 }  // namespace
 
-void RunningTime::close_stretch() {
-    if (!common::is_time(latest_time)) return;
-    int64_t start = earliest_time;
-    int64_t end = latest_end;
-    auto next = taken.upper_bound(start);
-    if (next != taken.begin() && std::prev(next)->second >= start) start = (--next)->first;
-    for (; next != taken.end() && next->first <= end; next = taken.erase(next)) end = std::max(end, next->second);
-    taken.emplace(start, end);
-    earliest_time = latest_time = latest_end = kNoTime;
-}
-
 int64_t StreamIndex::time_of(const parser_manager::au_struct& unit, int64_t near_time) const {
     return is_legacy ? time_for_packet_offset(unit.packet_file_pos, unit.index_in_packet)
                      : time_for_position(unit.file_pos, common::is_time(unit.pts) ? unit.pts : near_time);

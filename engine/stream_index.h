@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -29,26 +28,37 @@ struct au_index_entry_struct {
     constexpr int64_t unit_position() const { return position + offset; }
 };
 
-/// Where the fix-up of an index's times stands, so that it can go on when a growing file has gained more.
+/// Where the fix-up of a stream's times stands, so that it can go on when a growing file has gained more.
 struct RunningTime {
-    /// Of the last unit, in the order of the stream, that has a time stamp; without the wraps of the clock.
+    /// Of the last unit, in the order of the stream, that has a time stamp; with the turns of the clock before it.
+    /// Before the first, the stamp on whose turn the stream begins, if any.
     int64_t last_stamp = common::kNoTime;
-    /// What the stamps have lost where they started over.
-    int64_t restart_shift = 0;
-    /// Of the stretch of the time line that the stamps have covered since they last started over: the earliest time,
-    /// that of the unit that has the latest, and when that unit ends.
-    int64_t earliest_time = common::kNoTime;
-    int64_t latest_time = common::kNoTime;
-    int64_t latest_end = common::kNoTime;
-    /// The stretches covered before, by their first times, with their ends. Stretches that meet are one.
-    std::map<int64_t, int64_t> taken;
+    bool has_stamps = false;
+    /// The segment of its program's time line that the stream is in, and where the time that its units hold there
+    /// ends, as their stamps read.
+    std::optional<size_t> segment;
+    int64_t held_end = common::kNoTime;
     /// The time stamp, as the stream has it, of the last unit presented that has one.
     int64_t previous_stamp = common::kNoTime;
     /// When the last unit presented ends: the time of the next, unless that has a time stamp.
     std::optional<double> next_time;
+};
 
-    /// Keeps the current stretch among those taken, and begins another.
-    void close_stretch();
+/// The time line of one program, on which the times of all its streams lie: the first time stamp, and the stretches
+/// of the time line between two jumps of the clock. Each stretch is moved as a whole where it starts over on time
+/// that an earlier one holds.
+struct ProgramTimeLine {
+    struct Segment {
+        /// As the stamps of its units read, with the turns of the clock before them.
+        int64_t earliest = 0;
+        int64_t end = 0;
+        /// What is added to those, once known.
+        std::optional<int64_t> shift;
+    };
+
+    /// The first time stamp of the program that is too long a run to be damage.
+    int64_t origin = common::kNoTime;
+    std::vector<Segment> segments;
 };
 
 /// The access units of one stream.

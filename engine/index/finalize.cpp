@@ -3,12 +3,12 @@
 #include <functional>
 #include <map>
 #include <numeric>
-#include <span>
 
 namespace engine {
 namespace {
 
 using Entry = au_index_entry_struct;
+using Segment = ProgramTimeLine::Segment;
 using common::is_time;
 using common::kTicksPerSecond;
 
@@ -19,15 +19,9 @@ constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
 constexpr int64_t kMaxReordering = 2 * kTicksPerSecond;
 /// A run of this many time stamps or fewer that those around it contradict is damaged, not a new start of the clock.
 constexpr size_t kMaxDamagedRun = 4;
-
-/// The time that a stamp stands for: of the stamp and its values in other turns of the clock, the one nearest to the
-/// stream's last time. That may lie before 0, as the times of pictures shown before the first do.
-int64_t unwrapped(int64_t stamp, int64_t last_time) {
-    if (!is_time(last_time)) return stamp;
-    const int64_t lag = last_time - stamp + kClockRange / 2;
-    const int64_t turns = lag >= 0 ? lag / kClockRange : -((kClockRange - 1 - lag) / kClockRange);
-    return stamp + turns * kClockRange;
-}
+/// A stream whose first time stamp lies this close to its program's begins on the same turn of the clock, so that
+/// sound stamped just before a wrap stays beside pictures stamped just after it.
+constexpr int64_t kNearStart = 60 * kTicksPerSecond;
 
 /// How far apart two time stamps are, over a wrap of the clock too.
 int64_t distance(int64_t stamp, int64_t other) {
@@ -35,9 +29,29 @@ int64_t distance(int64_t stamp, int64_t other) {
     return std::min(difference, kClockRange - difference);
 }
 
-/// Which of the stamps, in the order of the stream, are damaged: those of a short run whose neighbours agree with each
-/// other and not with it, or that a long run follows or precedes at one end of the stream. Short runs that follow one
-/// another, such as stamps damaged each in its own way, count as one run.
+/// Of the stamp and its values in other turns of the clock, the one nearest to `near`. That may lie before 0.
+int64_t nearest_turn(int64_t stamp, int64_t near) {
+    const int64_t lag = near - stamp + kClockRange / 2;
+    const int64_t turns = lag >= 0 ? lag / kClockRange : -((kClockRange - 1 - lag) / kClockRange);
+    return stamp + turns * kClockRange;
+}
+
+/// The time that a stamp stands for after `last`, the time of the stream's stamp before it: on the same turn of the
+/// clock, in the direction that the stamps read, unless the shorter way is forward across a wrap, or back across one
+/// by no more than pictures are shown before those that precede them.
+int64_t following(int64_t stamp, int64_t last) {
+    int64_t time = last - ((last % kClockRange) + kClockRange) % kClockRange + stamp;
+    if (time < last) {
+        if (time + kClockRange - last < last - time) time += kClockRange;
+    } else if (last - (time - kClockRange) <= kMaxReordering) {
+        time -= kClockRange;
+    }
+    return time;
+}
+
+/// Which of the stamps, in the order of the stream, its own neighbours take for damage: those of a short run whose
+/// neighbours agree with each other and not with it, or that a long run follows or precedes at one end of the stream.
+/// Short runs that follow one another, such as stamps damaged each in its own way, count as one run.
 std::vector<bool> find_damaged(const std::vector<Entry*>& stamped) {
     std::vector<size_t> run_starts = {0};
     for (size_t at = 1; at < stamped.size(); ++at)
@@ -73,9 +87,9 @@ std::vector<bool> find_damaged(const std::vector<Entry*>& stamped) {
     return damaged;
 }
 
-}  // namespace
-
-const au_index_entry_struct* first_sound_stamp(const StreamIndex& index) {
+/// The first entry of the stream's first run of time stamps that is too long to be damage, or else its first entry
+/// with a time stamp; null when it has none.
+const Entry* first_sound_stamp(const StreamIndex& index) {
     const Entry* first = nullptr;
     const Entry* run_start = nullptr;
     const Entry* previous = nullptr;
@@ -93,57 +107,200 @@ const au_index_entry_struct* first_sound_stamp(const StreamIndex& index) {
     return first;
 }
 
-namespace {
+/// The entries of one stream that are to have final times, and of those, the ones with a time stamp.
+struct StampedUnits {
+    StampedUnits(stream_struct& indexed, size_t end) : stream(indexed) {
+        StreamIndex& index = *stream.index;
+        const size_t first = index.presentation_order.size();
+        shown.resize(end > first ? end - first : 0);
+        std::iota(shown.begin(), shown.end(), static_cast<uint32_t>(first));
+        for (const uint32_t number : shown) {
+            Entry& entry = index.entries[number];
+            entry.presentation_time = kNoTime;
+            if (is_time(entry.pts)) {
+                entries.push_back(&entry);
+                spans.push_back(0);
+            }
+            if (!spans.empty()) spans.back() += entry.duration;
+        }
+        damaged = find_damaged(entries);
+        segments.resize(entries.size());
+    }
 
-/// How far a time must move so that it lies in none of the stretches of the time line that are taken.
-int64_t overlap(const std::map<int64_t, int64_t>& taken, int64_t time) {
-    const auto after = taken.upper_bound(time);
-    if (after == taken.begin()) return 0;
-    const int64_t end = std::prev(after)->second;
-    return time < end ? end - time : 0;
+    RunningTime& running() const { return stream.index->running_time; }
+
+    stream_struct& stream;
+    /// In the order of the stream, which presentation will reorder.
+    std::vector<uint32_t> shown;
+    std::vector<Entry*> entries;
+    /// How long each stamp's unit and the units without one that follow it in the stream last.
+    std::vector<double> spans;
+    std::vector<bool> damaged;
+    /// The segment of the time line that each stamp is in.
+    std::vector<size_t> segments;
+};
+
+/// Whether a stamp lies nearer to a run of stamps than to the stamps on either side of it.
+bool is_nearer_to_run(int64_t stamp, std::span<Entry* const> run, const Entry* before, const Entry* after) {
+    int64_t to_run = INT64_MAX;
+    for (const Entry* entry : run) to_run = std::min(to_run, distance(stamp, entry->pts));
+    int64_t to_rest = INT64_MAX;
+    for (const Entry* entry : {before, after})
+        if (entry) to_rest = std::min(to_rest, distance(stamp, entry->pts));
+    return to_run < to_rest;
 }
 
-/// A unit that has a time stamp is presented at that time. Where the stamps start over on a stretch of the time line
-/// that units have taken already, they move on by as much as it takes for each time to stay that of one unit. A short
-/// run of stamps that those around it contradict is damaged: its units are timed as those without one.
-void take_stamped_times(StreamIndex& index, std::span<const uint32_t> numbers) {
-    std::vector<Entry*> stamped;
-    // How long each stamp's unit and the units without one that follow it in the stream last.
-    std::vector<double> spans;
-    for (const uint32_t number : numbers) {
-        Entry& entry = index.entries[number];
-        entry.presentation_time = kNoTime;
-        if (is_time(entry.pts)) {
-            stamped.push_back(&entry);
-            spans.push_back(0);
-        }
-        if (!spans.empty()) spans.back() += entry.duration;
+/// Whether another stream of the program, at the place in the input where a run of one stream's stamps lies, has a
+/// stamp that agrees with the run rather than with the stamps around it.
+bool is_borne_out(std::span<const StampedUnits> streams, const StampedUnits& own, size_t first, size_t last) {
+    const std::span<Entry* const> run = std::span(own.entries).subspan(first, last - first);
+    const Entry* before = first > 0 ? own.entries[first - 1] : nullptr;
+    const Entry* after = last < own.entries.size() ? own.entries[last] : nullptr;
+    const int64_t from = run.front()->unit_position();
+    const int64_t to = run.back()->unit_position();
+    for (const StampedUnits& other : streams) {
+        if (&other == &own) continue;
+        const std::vector<Entry*>& stamps = other.entries;
+        auto begin = std::ranges::partition_point(stamps, [&](const Entry* entry) { return entry->unit_position() < from; });
+        auto end = std::partition_point(begin, stamps.end(), [&](const Entry* entry) { return entry->unit_position() <= to; });
+        // The stamps on either side of that place count too.
+        if (begin != stamps.begin()) --begin;
+        if (end != stamps.end()) ++end;
+        if (std::any_of(begin, end, [&](const Entry* entry) { return is_nearer_to_run(entry->pts, run, before, after); }))
+            return true;
     }
-    const std::vector<bool> damaged = find_damaged(stamped);
+    return false;
+}
 
-    RunningTime& running = index.running_time;
-    for (size_t at = 0; at < stamped.size(); ++at) {
-        if (damaged[at]) continue;
-        Entry& entry = *stamped[at];
-        running.last_stamp = unwrapped(entry.pts, running.last_stamp);
-        int64_t time = running.last_stamp + running.restart_shift;
-        const bool starts_over = is_time(running.latest_time) && (time < running.latest_time - kMaxReordering ||
-                                                                  time > running.latest_end + kMaxReordering);
-        if (starts_over) running.close_stretch();
-        if (starts_over || !is_time(running.latest_time) || time > running.latest_time) {
-            if (const int64_t shift = overlap(running.taken, time); shift > 0) {
-                running.close_stretch();
-                running.restart_shift += shift;
-                time += shift;
+/// A run that its own stream takes for damage is a segment of the program's time line where another of its streams
+/// bears it out.
+void keep_borne_out_runs(std::span<StampedUnits> streams) {
+    for (StampedUnits& own : streams) {
+        std::vector<bool>& damaged = own.damaged;
+        for (size_t first = 0; first < damaged.size();) {
+            if (!damaged[first]) {
+                ++first;
+                continue;
+            }
+            size_t last = first;
+            while (last < damaged.size() && damaged[last]) ++last;
+            if (is_borne_out(streams, own, first, last))
+                std::fill(damaged.begin() + first, damaged.begin() + last, false);
+            first = last;
+        }
+    }
+}
+
+/// The segment that a stamp joins that does not follow on from its stream's last: that of another stream whose time
+/// it meets, the latest if several, or else a new one. A new segment that opens a stream keeps its stamps.
+size_t segment_to_join(std::span<const StampedUnits> streams, const StampedUnits& own, int64_t time,
+                       ProgramTimeLine& line) {
+    const RunningTime& running = own.running();
+    std::optional<size_t> joined;
+    for (const StampedUnits& other : streams) {
+        const RunningTime& theirs = other.running();
+        if (&other == &own || !theirs.segment) continue;
+        const Segment& segment = line.segments[*theirs.segment];
+        // Where the stream's own segment is the other's, the stamp must meet where the other has got to, since it
+        // may as well start over on time that both hold.
+        const bool meets = theirs.segment == running.segment
+                               ? std::abs(time - theirs.held_end) <= kMaxReordering
+                               : time >= segment.earliest - kMaxReordering && time <= segment.end + kMaxReordering;
+        if (meets && (!joined || *theirs.segment > *joined)) joined = theirs.segment;
+    }
+    if (joined) return *joined;
+    line.segments.push_back({.earliest = time, .end = time});
+    if (!running.segment) line.segments.back().shift = 0;
+    return line.segments.size() - 1;
+}
+
+/// Puts a stamp on its stream's turn of the clock and into a segment of the program's time line.
+void place_stamp(std::span<StampedUnits> streams, StampedUnits& own, size_t at, ProgramTimeLine& line) {
+    RunningTime& running = own.running();
+    Entry& entry = *own.entries[at];
+    int64_t time = entry.pts;
+    if (running.has_stamps) {
+        time = following(entry.pts, running.last_stamp);
+    } else if (is_time(running.last_stamp)) {
+        time = nearest_turn(entry.pts, running.last_stamp);
+    }
+    running.last_stamp = time;
+    running.has_stamps = true;
+
+    const int64_t end = time + common::truncated(own.spans[at]);
+    if (running.segment && time >= running.held_end - kMaxReordering && time <= running.held_end + kMaxReordering) {
+        running.held_end = std::max(running.held_end, end);
+    } else {
+        running.segment = segment_to_join(streams, own, time, line);
+        running.held_end = end;
+    }
+    Segment& segment = line.segments[*running.segment];
+    segment.earliest = std::min(segment.earliest, time);
+    segment.end = std::max(segment.end, end);
+    entry.presentation_time = time;
+    own.segments[at] = *running.segment;
+}
+
+/// Places the stamps of all the streams in the order of the input, so that a stream that jumps finds the segment
+/// that another has begun at the same place.
+void find_segments(std::span<StampedUnits> streams, ProgramTimeLine& line) {
+    std::vector<size_t> next(streams.size());
+    for (;;) {
+        std::optional<size_t> chosen;
+        int64_t position = INT64_MAX;
+        for (size_t number = 0; number < streams.size(); ++number) {
+            const StampedUnits& stream = streams[number];
+            size_t& at = next[number];
+            while (at < stream.entries.size() && stream.damaged[at]) ++at;
+            if (at < stream.entries.size() && stream.entries[at]->unit_position() < position) {
+                position = stream.entries[at]->unit_position();
+                chosen = number;
             }
         }
-        entry.presentation_time = time;
-        if (!is_time(running.earliest_time) || time < running.earliest_time) running.earliest_time = time;
-        if (!is_time(running.latest_time) || time >= running.latest_time) {
-            running.latest_time = time;
-            running.latest_end = time + common::truncated(spans[at]);
-        }
+        if (!chosen) return;
+        place_stamp(streams, streams[*chosen], next[*chosen]++, line);
     }
+}
+
+/// How far a segment that begins at `start` must move so that it does not start over on time that is taken, deeper
+/// than pictures can be shown before others.
+int64_t clearing_shift(const std::map<int64_t, int64_t>& taken, int64_t start) {
+    int64_t time = start;
+    for (auto after = taken.upper_bound(time); after != taken.begin(); after = taken.upper_bound(time)) {
+        const int64_t end = std::prev(after)->second;
+        if (end - time <= kMaxReordering) break;
+        time = end;
+    }
+    return time - start;
+}
+
+/// Adds a stretch to those taken; stretches that meet are one.
+void take(std::map<int64_t, int64_t>& taken, int64_t start, int64_t end) {
+    auto next = taken.upper_bound(start);
+    if (next != taken.begin() && std::prev(next)->second >= start) start = (--next)->first;
+    for (; next != taken.end() && next->first <= end; next = taken.erase(next)) end = std::max(end, next->second);
+    taken.emplace(start, end);
+}
+
+/// Gives every segment that has none the shift that keeps it off the time that those before it take.
+void decide_shifts(ProgramTimeLine& line) {
+    std::map<int64_t, int64_t> taken;
+    for (Segment& segment : line.segments) {
+        if (!segment.shift) segment.shift = clearing_shift(taken, segment.earliest);
+        take(taken, segment.earliest + *segment.shift, segment.end + *segment.shift);
+    }
+}
+
+/// A unit that has a time stamp is presented at that time, where the program's other streams and the stamps around
+/// it do not all take it for damage: its unit is then timed as those without one. Where the program's stamps start
+/// over on time that its units hold already, the segment that starts over moves on as a whole, in every stream.
+void take_stamped_times(std::span<StampedUnits> streams, ProgramTimeLine& line) {
+    if (streams.size() > 1) keep_borne_out_runs(streams);
+    find_segments(streams, line);
+    decide_shifts(line);
+    for (StampedUnits& stream : streams)
+        for (size_t at = 0; at < stream.entries.size(); ++at)
+            if (!stream.damaged[at]) stream.entries[at]->presentation_time += *line.segments[stream.segments[at]].shift;
 }
 
 /// Sorts as std::stable_sort does, but moves only the stretches that are out of order: in the presentation order of a
@@ -166,16 +323,6 @@ void sort_where_out_of_order(std::span<uint32_t> numbers, Key key) {
         std::stable_sort(low, high, less);
         sorted_end = std::is_sorted_until(high - 1, end, less);
     }
-}
-
-/// The stamp that a stream's first stamp is taken to follow: that of the input, when the two lie close enough to be
-/// of one time line, so that a stream that begins just before a wrap of the clock and one that begins just after it
-/// lie on the same turn.
-int64_t starting_stamp(const StreamIndex& index, int64_t input_start) {
-    constexpr int64_t kNear = 60 * kTicksPerSecond;
-    const Entry* first = first_sound_stamp(index);
-    if (!is_time(input_start) || !first) return kNoTime;
-    return distance(first->pts, input_start) <= kNear ? input_start : kNoTime;
 }
 
 /// H.264 in all its forms and HEVC count their pictures in the order in which they are shown.
@@ -318,16 +465,26 @@ void adopt_stored_times(StreamExtent& extent, StreamIndex& index) {
     extent.first_pts = first_time;
 }
 
-}  // namespace
+/// The first time stamp of the program's streams, in the order of the input, that is too long a run to be damage.
+int64_t find_origin(std::span<const StampedUnits> streams) {
+    int64_t origin = kNoTime;
+    int64_t position = INT64_MAX;
+    for (const StampedUnits& stream : streams) {
+        const Entry* first = first_sound_stamp(*stream.stream.index);
+        if (first && first->unit_position() < position) {
+            position = first->unit_position();
+            origin = first->pts;
+        }
+    }
+    return origin;
+}
 
-void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end, int64_t input_start) {
-    std::vector<uint32_t>& order = index.presentation_order;
-    const size_t first = order.size();
-    if (end <= first) return;
-    std::vector<uint32_t> shown(end - first);
-    std::iota(shown.begin(), shown.end(), static_cast<uint32_t>(first));
-    if (first == 0) index.running_time = {.last_stamp = starting_stamp(index, input_start)};
-    take_stamped_times(index, shown);
+/// Puts the stream's entries that have times into presentation order, times those without one, and adds them to the
+/// order of those that are final.
+void settle_stream(StampedUnits& units) {
+    stream_struct& stream = units.stream;
+    StreamIndex& index = *stream.index;
+    std::vector<uint32_t>& shown = units.shown;
     if (stream.is_video() && stream.has_b_pictures) {
         if (has_order_counts(stream)) {
             sort_by_order_count(index, shown);
@@ -337,6 +494,8 @@ void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end
     }
     time_other_entries(index, shown);
 
+    std::vector<uint32_t>& order = index.presentation_order;
+    const size_t first = order.size();
     const auto time_of = [&](uint32_t number) { return index.entries[number].presentation_time; };
     sort_where_out_of_order(shown, time_of);
     order.insert(order.end(), shown.begin(), shown.end());
@@ -347,10 +506,38 @@ void finalize_stream_index(stream_struct& stream, StreamIndex& index, size_t end
     sum_index_durations(stream.extent, index, static_cast<size_t>(changed - order.begin()));
 }
 
+}  // namespace
+
+void finalize_program_index(std::span<const IndexedStream> streams, ProgramTimeLine& line) {
+    std::vector<StampedUnits> units;
+    units.reserve(streams.size());
+    for (const IndexedStream& stream : streams) {
+        StreamIndex& index = *stream.stream->index;
+        if (index.presentation_order.empty()) index.running_time = {};
+        if (stream.end > index.presentation_order.size()) units.emplace_back(*stream.stream, stream.end);
+    }
+    if (units.empty()) return;
+    if (!is_time(line.origin)) line.origin = find_origin(units);
+    for (StampedUnits& stream : units) {
+        RunningTime& running = stream.running();
+        const Entry* first = first_sound_stamp(*stream.stream.index);
+        if (!running.has_stamps && is_time(line.origin) && first && distance(first->pts, line.origin) <= kNearStart)
+            running.last_stamp = line.origin;
+    }
+    take_stamped_times(units, line);
+    for (StampedUnits& stream : units) settle_stream(stream);
+}
+
+void finalize_stream_index(stream_struct& stream, size_t end) {
+    ProgramTimeLine line;
+    const IndexedStream alone[] = {{&stream, end}};
+    finalize_program_index(alone, line);
+}
+
 void finalize_loaded_index(stream_struct& stream, StreamIndex& index) {
     const StreamExtent scanned = stream.extent;
     if (index.is_legacy) {
-        finalize_stream_index(stream, index, index.entries.size());
+        finalize_stream_index(stream, index.entries.size());
     } else {
         adopt_stored_times(stream.extent, index);
     }

@@ -36,24 +36,6 @@ size_t count_settled(const stream_struct& stream, const StreamIndex& index, bool
     return count;
 }
 
-/// The time stamp that the input's time line begins with: the first in the input of the streams that are indexed for
-/// the first time.
-int64_t find_input_start(const Media& media) {
-    int64_t start = kNoTime;
-    int64_t position = INT64_MAX;
-    for (const auto& stream : media.streams) {
-        const std::optional<StreamIndex>& index = stream->index;
-        if (!index || index->is_borrowed || !index->presentation_order.empty()) continue;
-        // A damaged stamp at the start must not decide the turn of the clock of every stream.
-        const Entry* first = first_sound_stamp(*index);
-        if (first && first->unit_position() < position) {
-            position = first->unit_position();
-            start = first->pts;
-        }
-    }
-    return start;
-}
-
 const stream_struct* find_base_view(const Media& media, const stream_struct& dependent) {
     for (const auto& program : media.programs) {
         const auto base = std::ranges::find(program->streams, FormatCode::h264, &stream_struct::format_code);
@@ -95,6 +77,7 @@ bool Indexer::all_or_nothing(Work&& work) {
 bool Indexer::build_index() {
     return media_.index_built || all_or_nothing([&] {
                const std::vector<std::vector<StreamAddress>> passes = plan_passes(media_);
+               time_lines_.clear();
                for (const std::vector<StreamAddress>& streams : passes) {
                    parser_ = init_parser(setup_, media_);
                    if (!parser_ || !attach_streams(streams)) return false;
@@ -114,6 +97,7 @@ bool Indexer::continue_index() {
 
 void Indexer::free_index() {
     parser_.reset();
+    time_lines_.clear();
     for (const auto& stream : media_.streams) stream->index.reset();
     media_.index_in_use = media_.index_built = false;
 }
@@ -146,11 +130,23 @@ bool Indexer::read_on() {
 }
 
 void Indexer::finalize_index() {
-    const int64_t input_start = find_input_start(media_);
+    // A stream that programs share is timed with the first.
+    std::vector<const stream_struct*> timed;
+    time_lines_.resize(media_.programs.size());
+    for (size_t program = 0; program < media_.programs.size(); ++program) {
+        std::vector<IndexedStream> streams;
+        for (stream_struct* stream : media_.programs[program]->streams) {
+            const std::optional<StreamIndex>& index = stream->index;
+            if (!index || index->is_borrowed || std::ranges::count(timed, stream) > 0) continue;
+            timed.push_back(stream);
+            streams.push_back({stream, count_settled(*stream, *index, media_.files.growing)});
+        }
+        finalize_program_index(streams, time_lines_[program]);
+    }
     for (const auto& stream : media_.streams) {
         std::optional<StreamIndex>& index = stream->index;
-        if (index && !index->is_borrowed)
-            finalize_stream_index(*stream, *index, count_settled(*stream, *index, media_.files.growing), input_start);
+        if (index && !index->is_borrowed && std::ranges::count(timed, stream.get()) == 0)
+            finalize_stream_index(*stream, count_settled(*stream, *index, media_.files.growing));
         if (index && media_.kind == InputKind::ifo) index->sort_positions();
     }
     for (const auto& stream : media_.streams) {

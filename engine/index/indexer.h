@@ -28,6 +28,8 @@ private:
     const Setup& setup_;
     Media& media_;
     ParserPtr parser_;
+    /// Of each program, while the index is built or extended.
+    std::vector<ProgramTimeLine> time_lines_;
 };
 
 /// The whole of mp2DemuxGetIndexEntry, for a stream that exists.

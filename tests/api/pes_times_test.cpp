@@ -2,104 +2,15 @@
 // may build an index, with an index built on request, saved and loaded again, and without any index.
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "tests/support/bit_writer.h"
 #include "tests/support/demuxer.h"
 #include "tests/support/h264_writer.h"
+#include "tests/support/pes_times.h"
 #include "tests/support/recording.h"
 #include "tests/support/temp_folder.h"
 
 namespace test {
 namespace {
-
-/// Opens the input in a demuxer whose settings are filled in.
-using Opener = std::function<int32_t(Demuxer& demuxer, bufstream* index)>;
-
-struct Way {
-    std::string name;
-    std::vector<int64_t> times;
-    /// An index leaves out the pictures before the first I picture.
-    bool follows_index = false;
-};
-
-std::vector<int64_t> times_of(const std::vector<Unit>& units) {
-    std::vector<int64_t> times;
-    for (const Unit& unit : units) times.push_back(unit.payload.pts);
-    return times;
-}
-
-std::vector<int64_t> entry_times(Demuxer& demuxer, int32_t stream) {
-    std::vector<int64_t> times(mp2DemuxGetIndexCount(demuxer.instance(), 0, stream));
-    for (uint32_t number = 0; number < times.size(); ++number) {
-        index_entry_struct entry{};
-        EXPECT_EQ(mp2DemuxGetIndexEntry(demuxer.instance(), 0, stream, &entry, number), 0);
-        times[number] = entry.time;
-    }
-    return times;
-}
-
-/// The times of one stream's units, each way.
-std::vector<Way> ways_of_timing(const Opener& open, int32_t stream) {
-    std::vector<Way> ways;
-    {
-        Demuxer demuxer;
-        EXPECT_EQ(open(demuxer, nullptr), 0);
-        const bool has_index = mp2DemuxGetIndexCount(demuxer.instance(), 0, stream) > 0;
-        ways.push_back({has_index ? "default settings with an index" : "default settings",
-                        times_of(demuxer.read({.stream_index = stream})), has_index});
-    }
-    {
-        Demuxer demuxer;
-        demuxer.settings.skip_index = 1;
-        EXPECT_EQ(open(demuxer, nullptr), 0);
-        ways.push_back({"skip_index", times_of(demuxer.read({.stream_index = stream}))});
-    }
-    Fifo saved(Fifo::Role::sink);
-    {
-        Demuxer demuxer;
-        EXPECT_EQ(open(demuxer, nullptr), 0);
-        EXPECT_EQ(mp2DemuxCreateIndex(demuxer.instance()), 0);
-        ways.push_back({"index entries", entry_times(demuxer, stream), true});
-        ways.push_back({"index built on request", times_of(demuxer.read({.stream_index = stream})), true});
-        EXPECT_EQ(mp2DemuxSaveIndex(demuxer.instance(), &saved.stream), 0);
-    }
-    Fifo stored(Fifo::Role::source, 16);
-    stored.bytes = saved.bytes;
-    Demuxer demuxer;
-    EXPECT_EQ(open(demuxer, &stored.stream), 0);
-    ways.push_back({"loaded index entries", entry_times(demuxer, stream), true});
-    ways.push_back({"loaded index", times_of(demuxer.read({.stream_index = stream})), true});
-    return ways;
-}
-
-/// Time stamps count at 90 kHz in 33 bits.
-constexpr int64_t kClockTurn = Recording::kClockTurn * 300;
-
-/// Holds every way against the PES times, and reports the largest difference. The first `lead_in` units come before
-/// the first I picture. Without an index, units keep their stamps as the stream has them, damaged or not, so those
-/// ways are held against `stamps`, where given, modulo a turn of the clock.
-void expect_pes_times(const Opener& open, int32_t stream, const std::vector<int64_t>& all_pes_times, size_t lead_in = 0,
-                      const std::vector<int64_t>* stamps = nullptr) {
-    for (auto [name, times, follows_index] : ways_of_timing(open, stream)) {
-        const std::vector<int64_t>& given = !follows_index && stamps ? *stamps : all_pes_times;
-        const std::vector<int64_t> due(given.begin() + (follows_index ? lead_in : 0), given.end());
-        int64_t largest = 0;
-        for (size_t at = 0; at < std::min(times.size(), due.size()); ++at) {
-            if (!follows_index) times[at] -= (times[at] - due[at]) / kClockTurn * kClockTurn;
-            largest = std::max(largest, std::abs(times[at] - due[at]));
-        }
-        EXPECT_EQ(times, due) << name << ": off by up to " << largest << " ticks";
-    }
-}
-
-Opener from_file(const std::string& path) {
-    return [path](Demuxer& demuxer, bufstream* index) { return demuxer.open(path, index); };
-}
-
-Opener from_memory(MemoryFile& file) {
-    return [&file](Demuxer& demuxer, bufstream* index) { return demuxer.open(file, "input", index); };
-}
 
 constexpr int64_t kFirstTime = 27'000'000;
 
