@@ -22,6 +22,11 @@ struct au_index_entry_struct {
     double duration = 0;
     /// The temporal reference, or the low bits of the picture order count.
     int16_t order = 0;
+    /// How far the time stamp lies ahead of the program's clock as the unit's packet had it, in units of 90 kHz, and
+    /// bounded; kNoLead without either.
+    int32_t clock_lead = kNoLead;
+
+    static constexpr int32_t kNoLead = INT32_MIN;
 
     /// Whether any of the flags is set.
     constexpr bool has(uint32_t any_of) const { return (flags & any_of) != 0; }

@@ -1,5 +1,6 @@
 #include "engine/index/finalize.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -150,30 +151,47 @@ bool is_nearer_to_run(int64_t stamp, std::span<Entry* const> run, const Entry* b
     return to_run < to_rest;
 }
 
-/// Whether another stream of the program, at the place in the input where a run of one stream's stamps lies, has a
-/// stamp that agrees with the run rather than with the stamps around it.
+/// Whether the program's clock jumped with a run of stamps: whether one of them lies as far ahead of the clock as
+/// those beside the run. The first may have the clock of a packet before the jump.
+bool clock_bears_out(std::span<Entry* const> run, const Entry* before, const Entry* after) {
+    constexpr int64_t kMaxLeadChange = kMaxReordering / common::kTicksPerTimestamp;
+    const auto has_lead = [](const Entry* entry) { return entry && entry->clock_lead != Entry::kNoLead; };
+    return std::ranges::any_of(run, [&](const Entry* entry) {
+        return has_lead(entry) && std::ranges::any_of(std::array{before, after}, [&](const Entry* beside) {
+                   return has_lead(beside) &&
+                          std::abs(int64_t{entry->clock_lead} - beside->clock_lead) <= kMaxLeadChange;
+               });
+    });
+}
+
+/// Whether the program's clock, or another of its streams at the place in the input where a run of one stream's
+/// stamps lies, agrees with the run rather than with the stamps around it.
 bool is_borne_out(std::span<const StampedUnits> streams, const StampedUnits& own, size_t first, size_t last) {
     const std::span<Entry* const> run = std::span(own.entries).subspan(first, last - first);
     const Entry* before = first > 0 ? own.entries[first - 1] : nullptr;
     const Entry* after = last < own.entries.size() ? own.entries[last] : nullptr;
+    if (clock_bears_out(run, before, after)) return true;
     const int64_t from = run.front()->unit_position();
     const int64_t to = run.back()->unit_position();
     for (const StampedUnits& other : streams) {
         if (&other == &own) continue;
         const std::vector<Entry*>& stamps = other.entries;
-        auto begin = std::ranges::partition_point(stamps, [&](const Entry* entry) { return entry->unit_position() < from; });
-        auto end = std::partition_point(begin, stamps.end(), [&](const Entry* entry) { return entry->unit_position() <= to; });
+        auto begin =
+            std::ranges::partition_point(stamps, [&](const Entry* entry) { return entry->unit_position() < from; });
+        auto end =
+            std::partition_point(begin, stamps.end(), [&](const Entry* entry) { return entry->unit_position() <= to; });
         // The stamps on either side of that place count too.
         if (begin != stamps.begin()) --begin;
         if (end != stamps.end()) ++end;
-        if (std::any_of(begin, end, [&](const Entry* entry) { return is_nearer_to_run(entry->pts, run, before, after); }))
+        if (std::any_of(begin, end,
+                        [&](const Entry* entry) { return is_nearer_to_run(entry->pts, run, before, after); }))
             return true;
     }
     return false;
 }
 
-/// A run that its own stream takes for damage is a segment of the program's time line where another of its streams
-/// bears it out.
+/// A run that its own stream takes for damage is a segment of the program's time line where the program's clock or
+/// another of its streams bears it out.
 void keep_borne_out_runs(std::span<StampedUnits> streams) {
     for (StampedUnits& own : streams) {
         std::vector<bool>& damaged = own.damaged;
@@ -295,7 +313,7 @@ void decide_shifts(ProgramTimeLine& line) {
 /// it do not all take it for damage: its unit is then timed as those without one. Where the program's stamps start
 /// over on time that its units hold already, the segment that starts over moves on as a whole, in every stream.
 void take_stamped_times(std::span<StampedUnits> streams, ProgramTimeLine& line) {
-    if (streams.size() > 1) keep_borne_out_runs(streams);
+    keep_borne_out_runs(streams);
     find_segments(streams, line);
     decide_shifts(line);
     for (StampedUnits& stream : streams)

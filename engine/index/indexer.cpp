@@ -8,6 +8,16 @@ namespace {
 
 using Entry = au_index_entry_struct;
 
+/// Of the time stamp and the clock reference of a unit's packet, over a wrap of the clock too.
+int32_t clock_lead(const au_struct& unit) {
+    constexpr int64_t kRange = int64_t{1} << 33;
+    if (!unit.has_pes_pts || unit.pcr.ticks < 0) return Entry::kNoLead;
+    int64_t lead = (unit.pts - unit.pcr.ticks) / common::kTicksPerTimestamp % kRange;
+    if (lead > kRange / 2) lead -= kRange;
+    if (lead < -kRange / 2) lead += kRange;
+    return static_cast<int32_t>(std::clamp<int64_t>(lead, INT32_MIN + 1, INT32_MAX));
+}
+
 void collect_index_au(input_stream_struct& input, const au_struct& unit) {
     input.release(unit);
     stream_struct& stream = input.stream;
@@ -24,6 +34,7 @@ void collect_index_au(input_stream_struct& input, const au_struct& unit) {
         .pts = unit.has_pes_pts ? unit.pts : kNoTime,
         .duration = unit.duration > 0 ? unit.duration : static_cast<double>(stream.get_au_duration(unit.flags)),
         .order = unit.temporal_ref,
+        .clock_lead = clock_lead(unit),
     });
 }
 

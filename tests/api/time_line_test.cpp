@@ -21,6 +21,8 @@ struct Segment {
     /// What the time line adds to its stamps.
     int64_t shift = 0;
     bool has_sound = true;
+    /// Its stamps are damaged, and the PCR goes on with the time line.
+    bool is_damaged = false;
 };
 
 /// H.264 at 25 Hz in groups of an IDR picture and P pictures, each picture in a PES packet of its own with a PCR,
@@ -61,11 +63,13 @@ public:
         const int64_t pictures = segment.length / kFramePeriod;
         for (int32_t place = 0; place < recorder_.group_length && picture_ < pictures; ++place, ++picture_) {
             const int64_t time = segment.clock + picture_ * kFramePeriod;
-            const Data unit = place == 0 ? join({h264::delimiter(), h264::Sps{}.data(), h264::Pps{}.data(),
-                                                 h264::idr_slice()})
-                                         : join({h264::delimiter(), h264::p_slice(static_cast<uint32_t>(place % 16))});
+            const Data unit = place == 0
+                                  ? join({h264::delimiter(), h264::Sps{}.data(), h264::Pps{}.data(), h264::idr_slice()})
+                                  : join({h264::delimiter(), h264::p_slice(static_cast<uint32_t>(place % 16))});
             const bool stamped = recorder_.stamp_every == 0 ? place == 0 : picture_ % recorder_.stamp_every == 0;
-            const int64_t clock = ((time - kSecond / 2) % kClockTurn + kClockTurn) % kClockTurn;
+            const int64_t clock =
+                ((time + (segment.is_damaged ? segment.shift : 0) - kSecond / 2) % kClockTurn + kClockTurn) %
+                kClockTurn;
             ts_.unit(video_pid_, pes(0xE0, unit, stamped ? stamp(time) : PesOptions{}), {.pcr = clock});
             due.video.push_back(time + segment.shift);
             due.video_stamps.push_back(time);
@@ -103,13 +107,16 @@ private:
 Data record(const Recorder& recorder, const std::vector<std::vector<Segment>>& programs, std::vector<Due>& due) {
     TsWriter ts;
     std::vector<PatEntry> entries;
-    for (uint16_t number = 1; number <= programs.size(); ++number) entries.push_back({number, uint16_t(0xFFF + number)});
+    for (uint16_t number = 1; number <= programs.size(); ++number)
+        entries.push_back({number, uint16_t(0xFFF + number)});
     ts.sections(0, pat(entries));
     std::vector<ProgramWriter> writers;
     for (uint16_t number = 1; number <= programs.size(); ++number) {
         const auto pid = static_cast<uint16_t>(number * 0x100);
-        ts.sections(static_cast<uint16_t>(0xFFF + number),
-                    pmt(number, pid, {{0x1B, pid, {}}, {0x03, static_cast<uint16_t>(pid + 1), {}}}));
+        std::vector<PmtEntry> streams = {{0x1B, pid, {}}};
+        if (std::ranges::any_of(programs[number - 1], &Segment::has_sound))
+            streams.push_back({0x03, static_cast<uint16_t>(pid + 1), {}});
+        ts.sections(static_cast<uint16_t>(0xFFF + number), pmt(number, pid, streams));
         writers.emplace_back(recorder, ts, pid, programs[number - 1]);
     }
     due.assign(programs.size(), {});
@@ -125,8 +132,8 @@ int64_t first_time_after_seek(Demuxer& demuxer, int32_t program, int32_t stream,
     const int32_t parser = demuxer.new_parser();
     Output output;
     EXPECT_EQ(demuxer.add(parser, output, {.program_index = program, .stream_index = stream}), 0);
-    mp2dmux_seek_settings seek{.parser = parser, .program_index = program, .stream_index = stream,
-                               .target_time = target};
+    mp2dmux_seek_settings seek{
+        .parser = parser, .program_index = program, .stream_index = stream, .target_time = target};
     if (mp2DemuxSeekTime(demuxer.instance(), &seek) != 0) return -1;
     while (output.units.empty() && mp2DemuxPush(demuxer.instance(), parser) > 0) {
     }
@@ -139,32 +146,76 @@ struct Case {
     Recorder recorder{};
 };
 
+/// Holds every way of timing the units, and seeks into the last segment of the first program: the video resumes at
+/// the IDR picture before the target, the sound at the frame that holds it.
+void expect_times(const Case& test) {
+    SCOPED_TRACE(test.name);
+    std::vector<Due> due;
+    MemoryFile file(record(test.recorder, test.programs, due));
+    for (int32_t program = 0; program < static_cast<int32_t>(due.size()); ++program) {
+        expect_pes_times(from_memory(file), 0, due[program].video, 0, &due[program].video_stamps, program);
+        if (!due[program].audio.empty())
+            expect_pes_times(from_memory(file), 1, due[program].audio, 0, &due[program].audio_stamps, program);
+    }
+
+    Demuxer demuxer;
+    demuxer.settings.index_in_use = 1;
+    ASSERT_EQ(demuxer.open(file), 0);
+    const Segment& last = test.programs[0].back();
+    int64_t first_time = INT64_MAX;
+    for (const Segment& segment : test.programs[0]) first_time = std::min(first_time, segment.clock + segment.shift);
+    EXPECT_EQ(int64_t{demuxer.format(0).first_pts}, first_time);
+    const int64_t offset = last.length / 2 + kFramePeriod / 2;
+    const int64_t target = last.clock + last.shift + offset;
+    const int64_t group = test.recorder.group_length * kFramePeriod;
+    EXPECT_EQ(first_time_after_seek(demuxer, 0, 0, target), last.clock + last.shift + offset / group * group);
+    if (!due[0].audio.empty()) {
+        EXPECT_EQ(first_time_after_seek(demuxer, 0, 1, target),
+                  last.clock + last.shift + offset / kAudioFramePeriod * kAudioFramePeriod);
+    }
+    EXPECT_EQ(demuxer.host.errors, std::vector<std::string>{});
+}
+
+constexpr int64_t kStart = 1'480 * kSecond / 1000;
+constexpr int64_t kPart = 6 * kSecond;
+constexpr int64_t kFourSeconds = 3'960 * kSecond / 1000;
+/// Groups of a second, and stamps only on their IDR pictures.
+constexpr Recorder kSparse{.group_length = 25, .stamp_every = 0};
+
 TEST(TimeLine, HoldsEveryStreamOfAProgramTogether) {
-    constexpr int64_t kStart = 1'480 * kSecond / 1000;
     constexpr int64_t kClip = 960 * kSecond / 1000;
-    constexpr int64_t kPart = 6 * kSecond;
-    constexpr int64_t kFourSeconds = 3'960 * kSecond / 1000;
-    const Recorder sparse{.group_length = 25, .stamp_every = 0};
     const Case cases[] = {
         // A short run of one stream's stamps that the other stream bears out is no damage.
-        {"a pause of 2.52 s, then a clip", {{{kStart, 10'080 * kSecond / 1000}, {kStart + 12'600 * kSecond / 1000, kClip}}}},
+        {"a pause of 2.52 s, then a clip",
+         {{{kStart, 10'080 * kSecond / 1000}, {kStart + 12'600 * kSecond / 1000, kClip}}}},
         {"a jump of 1,000 s, then a clip", {{{kStart, kPart}, {kStart + kPart + 1000 * kSecond, kClip}}}},
-        {"a clip at 500 s, then 10 s at 1.44 s", {{{500 * kSecond, 840 * kSecond / 1000}, {1'440 * kSecond / 1000, 10'080 * kSecond / 1000}}}},
+        {"a clip at 500 s, then 10 s at 1.44 s",
+         {{{500 * kSecond, 840 * kSecond / 1000}, {1'440 * kSecond / 1000, 10'080 * kSecond / 1000}}}},
         {"three clips on clocks of their own",
          {{{300 * kSecond, 1'080 * kSecond / 1000}, {7000 * kSecond, 2'400 * kSecond / 1000}, {40 * kSecond, kClip}}}},
         {"an insertion on a clock of its own", {{{kStart, kPart}, {5000 * kSecond, kClip}, {kStart + kPart, kPart}}}},
         {"a gap of 3 s in the sound, then three packets",
-         {{{kStart, kPart}, {kStart + kPart, 3 * kSecond, 0, false}, {kStart + kPart + 3 * kSecond, 840 * kSecond / 1000}}}},
+         {{{kStart, kPart},
+           {kStart + kPart, 3 * kSecond, 0, false},
+           {kStart + kPart + 3 * kSecond, 840 * kSecond / 1000}}}},
         {"two packets of sound, then a gap of 3 s",
-         {{{kStart, 480 * kSecond / 1000}, {kStart + 480 * kSecond / 1000, 3 * kSecond, 0, false},
+         {{{kStart, 480 * kSecond / 1000},
+           {kStart + 480 * kSecond / 1000, 3 * kSecond, 0, false},
            {kStart + 3'480 * kSecond / 1000, kPart}}}},
-        {"a gap of 4 s in both, then 0.12 s", {{{kStart, 3'960 * kSecond / 1000}, {kStart + 7'960 * kSecond / 1000, 120 * kSecond / 1000}}}},
+        {"a gap of 4 s in both, then 0.12 s",
+         {{{kStart, 3'960 * kSecond / 1000}, {kStart + 7'960 * kSecond / 1000, 120 * kSecond / 1000}}}},
         {"stamps on IDR pictures only, and a jump back of 10 s past the clock's 0",
-         {{{kStart, kPart}, {kStart + kPart - 10 * kSecond + kClockTurn, kFourSeconds}}}, sparse},
+         {{{kStart, kPart}, {kStart + kPart - 10 * kSecond + kClockTurn, kFourSeconds}}},
+         kSparse},
+        // Where a program has no other stream, its clock decides.
+        {"pictures alone, and a run of stamps that the clock follows",
+         {{{kStart, kPart, 0, false}, {5000 * kSecond, kFourSeconds, 0, false}}},
+         kSparse},
         // A jump goes on in the direction that the stamps read.
         {"two recordings joined, at 1.44 s and at 20 h", {{{1'440 * kSecond / 1000, kPart}, {20 * kHour, kPart}}}},
         {"a jump of 15 h", {{{kStart, kPart}, {kStart + kPart + 15 * kHour, kPart}}}},
-        {"a jump back of 10 s past the clock's 0", {{{kStart, kPart}, {kStart + kPart - 10 * kSecond + kClockTurn, kPart}}}},
+        {"a jump back of 10 s past the clock's 0",
+         {{{kStart, kPart}, {kStart + kPart - 10 * kSecond + kClockTurn, kPart}}}},
         // The first turn of the clock is each program's own.
         {"a program at 20 s beside one 10 s before a wrap",
          {{{kClockTurn - 10 * kSecond, kPart}}, {{20 * kSecond, kPart}}}},
@@ -172,36 +223,20 @@ TEST(TimeLine, HoldsEveryStreamOfAProgramTogether) {
          {{{20 * kSecond, kPart}}, {{kClockTurn - 10 * kSecond, kPart}}}},
         // A restart is judged against the end of the time that the units hold.
         {"stamps on IDR pictures only, and a restart 3 s back",
-         {{{kStart, kPart}, {kStart + kPart - 3 * kSecond, kFourSeconds, 3 * kSecond}}}, sparse},
+         {{{kStart, kPart}, {kStart + kPart - 3 * kSecond, kFourSeconds, 3 * kSecond}}},
+         kSparse},
         {"stamps on every third picture, and a restart 2.04 s back",
          {{{kStart, 5'880 * kSecond / 1000}, {kStart + 3'840 * kSecond / 1000, kFourSeconds, 2'040 * kSecond / 1000}}},
          {.stamp_every = 3}},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        std::vector<Due> due;
-        MemoryFile file(record(test.recorder, test.programs, due));
-        for (int32_t program = 0; program < static_cast<int32_t>(due.size()); ++program) {
-            expect_pes_times(from_memory(file), 0, due[program].video, 0, &due[program].video_stamps, program);
-            expect_pes_times(from_memory(file), 1, due[program].audio, 0, &due[program].audio_stamps, program);
-        }
+    for (const Case& test : cases) expect_times(test);
+}
 
-        Demuxer demuxer;
-        demuxer.settings.index_in_use = 1;
-        ASSERT_EQ(demuxer.open(file), 0);
-        const Segment& last = test.programs[0].back();
-        int64_t first_time = INT64_MAX;
-        for (const Segment& segment : test.programs[0]) first_time = std::min(first_time, segment.clock + segment.shift);
-        EXPECT_EQ(int64_t{demuxer.format(0).first_pts}, first_time);
-        // Into the last segment: the video resumes at the IDR picture before the target, the sound at the frame.
-        const int64_t offset = last.length / 2 + kFramePeriod / 2;
-        const int64_t target = last.clock + last.shift + offset;
-        const int64_t group = test.recorder.group_length * kFramePeriod;
-        EXPECT_EQ(first_time_after_seek(demuxer, 0, 0, target), last.clock + last.shift + offset / group * group);
-        EXPECT_EQ(first_time_after_seek(demuxer, 0, 1, target),
-                  last.clock + last.shift + offset / kAudioFramePeriod * kAudioFramePeriod);
-        EXPECT_EQ(demuxer.host.errors, std::vector<std::string>{});
-    }
+TEST(TimeLine, TakesARunOfStampsThatTheClockContradictsForDamage) {
+    expect_times(
+        {"pictures alone, and a run of damaged stamps",
+         {{{kStart, kPart, 0, false}, {5000 * kSecond, kFourSeconds, kStart + kPart - 5000 * kSecond, false, true}}},
+         kSparse});
 }
 
 }  // namespace
