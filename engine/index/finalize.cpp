@@ -138,7 +138,7 @@ struct StampedUnits {
     std::vector<double> spans;
     std::vector<bool> damaged;
     /// The segment of the time line that each stamp is in.
-    std::vector<size_t> segments;
+    std::vector<uint32_t> segments;
 };
 
 /// Whether a stamp lies nearer to a run of stamps than to the stamps on either side of it.
@@ -256,7 +256,7 @@ void place_stamp(std::span<StampedUnits> streams, StampedUnits& own, size_t at, 
     segment.earliest = std::min(segment.earliest, time);
     segment.end = std::max(segment.end, end);
     entry.presentation_time = time;
-    own.segments[at] = *running.segment;
+    own.segments[at] = static_cast<uint32_t>(*running.segment);
 }
 
 /// Places the stamps of all the streams in the order of the input, so that a stream that jumps finds the segment

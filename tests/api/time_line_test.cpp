@@ -163,8 +163,13 @@ void expect_times(const Case& test) {
     ASSERT_EQ(demuxer.open(file), 0);
     const Segment& last = test.programs[0].back();
     int64_t first_time = INT64_MAX;
-    for (const Segment& segment : test.programs[0]) first_time = std::min(first_time, segment.clock + segment.shift);
+    int64_t end = INT64_MIN;
+    for (const Segment& segment : test.programs[0]) {
+        first_time = std::min(first_time, segment.clock + segment.shift);
+        end = std::max(end, segment.clock + segment.shift + segment.length);
+    }
     EXPECT_EQ(int64_t{demuxer.format(0).first_pts}, first_time);
+    EXPECT_EQ(int64_t{demuxer.format(0).duration}, end - first_time);
     const int64_t offset = last.length / 2 + kFramePeriod / 2;
     const int64_t target = last.clock + last.shift + offset;
     const int64_t group = test.recorder.group_length * kFramePeriod;
