@@ -37,17 +37,16 @@ int64_t nearest_turn(int64_t stamp, int64_t near) {
     return stamp + turns * kClockRange;
 }
 
-/// The time that a stamp stands for after `last`, the time of the stream's stamp before it: on the same turn of the
-/// clock, in the direction that the stamps read, unless the shorter way is forward across a wrap, or back across one
-/// by no more than pictures are shown before those that precede them.
-int64_t following(int64_t stamp, int64_t last) {
-    int64_t time = last - ((last % kClockRange) + kClockRange) % kClockRange + stamp;
-    if (time < last) {
-        if (time + kClockRange - last < last - time) time += kClockRange;
-    } else if (last - (time - kClockRange) <= kMaxReordering) {
-        time -= kClockRange;
-    }
-    return time;
+/// Where a stamp lands that does not follow on from its stream's last time: on the turn of the clock of that time,
+/// so that a jump goes on in the direction that its stamps read, forward by more than half a turn or back past the
+/// clock's 0 too. The turns are counted from 0 of the clock, or, in a program whose first stamp lies within a minute
+/// before a wrap, from a minute before that stamp, since such a program crosses the wrap near its start.
+int64_t on_its_turn(int64_t stamp, int64_t last, int64_t origin) {
+    const int64_t first_turn = origin >= kClockRange - kNearStart ? origin - kNearStart : 0;
+    const int64_t from_first = last - first_turn;
+    const int64_t turn = from_first < 0 ? 0 : from_first / kClockRange;
+    const int64_t turn_start = first_turn + turn * kClockRange;
+    return turn_start + ((stamp - turn_start) % kClockRange + kClockRange) % kClockRange;
 }
 
 /// Which of the stamps, in the order of the stream, its own neighbours take for damage: those of a short run whose
@@ -236,17 +235,15 @@ size_t segment_to_join(std::span<const StampedUnits> streams, const StampedUnits
 void place_stamp(std::span<StampedUnits> streams, StampedUnits& own, size_t at, ProgramTimeLine& line) {
     RunningTime& running = own.running();
     Entry& entry = *own.entries[at];
-    int64_t time = entry.pts;
-    if (running.has_stamps) {
-        time = following(entry.pts, running.last_stamp);
-    } else if (is_time(running.last_stamp)) {
-        time = nearest_turn(entry.pts, running.last_stamp);
-    }
+    int64_t time = is_time(running.last_stamp) ? nearest_turn(entry.pts, running.last_stamp) : entry.pts;
+    const bool follows_on =
+        running.segment && time >= running.held_end - kMaxReordering && time <= running.held_end + kMaxReordering;
+    if (running.has_stamps && !follows_on) time = on_its_turn(entry.pts, running.last_stamp, line.origin);
     running.last_stamp = time;
     running.has_stamps = true;
 
     const int64_t end = time + common::truncated(own.spans[at]);
-    if (running.segment && time >= running.held_end - kMaxReordering && time <= running.held_end + kMaxReordering) {
+    if (follows_on) {
         running.held_end = std::max(running.held_end, end);
     } else {
         running.segment = segment_to_join(streams, own, time, line);
