@@ -140,14 +140,16 @@ struct StampedUnits {
     std::vector<uint32_t> segments;
 };
 
-/// Whether a stamp lies nearer to a run of stamps than to the stamps on either side of it.
-bool is_nearer_to_run(int64_t stamp, std::span<Entry* const> run, const Entry* before, const Entry* after) {
+/// Whether a stamp of another stream agrees with a run of stamps: it lies near the run, nearer than to the stamps on
+/// either side of it. Streams that are stamped at the same place in the input lie this close at most.
+bool agrees_with_run(int64_t stamp, std::span<Entry* const> run, const Entry* before, const Entry* after) {
+    constexpr int64_t kMaxInterleaving = 2 * kMaxReordering;
     int64_t to_run = INT64_MAX;
     for (const Entry* entry : run) to_run = std::min(to_run, distance(stamp, entry->pts));
     int64_t to_rest = INT64_MAX;
     for (const Entry* entry : {before, after})
         if (entry) to_rest = std::min(to_rest, distance(stamp, entry->pts));
-    return to_run < to_rest;
+    return to_run <= kMaxInterleaving && to_run < to_rest;
 }
 
 /// Whether the program's clock jumped with a run of stamps: whether one of them lies as far ahead of the clock as
@@ -183,7 +185,7 @@ bool is_borne_out(std::span<const StampedUnits> streams, const StampedUnits& own
         if (begin != stamps.begin()) --begin;
         if (end != stamps.end()) ++end;
         if (std::any_of(begin, end,
-                        [&](const Entry* entry) { return is_nearer_to_run(entry->pts, run, before, after); }))
+                        [&](const Entry* entry) { return agrees_with_run(entry->pts, run, before, after); }))
             return true;
     }
     return false;
