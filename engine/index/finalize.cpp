@@ -134,6 +134,8 @@ struct StampedUnits {
         const size_t first = index.presentation_order.size();
         shown.resize(end > first ? end - first : 0);
         std::iota(shown.begin(), shown.end(), static_cast<uint32_t>(first));
+        entries.reserve(shown.size());
+        spans.reserve(shown.size());
         for (const uint32_t number : shown) {
             Entry& entry = index.entries[number];
             entry.presentation_time = kNoTime;
