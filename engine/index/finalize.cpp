@@ -37,36 +37,15 @@ int64_t nearest_turn(int64_t stamp, int64_t near) {
     return stamp + turns * kClockRange;
 }
 
-/// The turn of the clock that a stamp lands on that does not follow on from its stream's last time, `last`: where it
-/// meets one of the program's first or latest segments, that one's, so that a stream that comes back from an
-/// insertion on another clock comes back to the turn that it left.
-std::optional<int64_t> turn_of_segment_met(int64_t stamp, const ProgramTimeLine& line) {
-    constexpr size_t kLatest = 8;
-    const std::vector<Segment>& segments = line.segments;
-    const auto meets = [&](size_t number, int64_t time) {
-        return time >= segments[number].earliest - kMaxReordering && time <= segments[number].end + kMaxReordering;
-    };
-    for (size_t back = 0; back <= kLatest && back < segments.size(); ++back) {
-        const size_t number = back == kLatest ? 0 : segments.size() - 1 - back;
-        const int64_t turn_start =
-            segments[number].earliest - ((segments[number].earliest % kClockRange) + kClockRange) % kClockRange;
-        for (const int64_t time :
-             {turn_start + stamp, turn_start + stamp - kClockRange, turn_start + stamp + kClockRange})
-            if (meets(number, time)) return time;
-    }
-    return std::nullopt;
-}
-
-/// Otherwise the nearest turn to `last`, but not one down from the turn that `last` is on, since a jump goes on in the
-/// direction that its stamps read: forward by more than half a turn, or back past the clock's 0. The turns are
-/// counted from 0 of the clock, or, in a program whose first stamp lies within a minute before a wrap, from a minute
-/// before that stamp, since such a program crosses the wrap near its start.
-int64_t turn_of_jump(int64_t stamp, int64_t last, int64_t origin) {
-    const int64_t time = nearest_turn(stamp, last);
-    const int64_t first_turn = origin >= kClockRange - kNearStart ? origin - kNearStart : 0;
+/// Where a stamp lands that does not follow on from its stream's last time, `last`: on the turn of the clock of that
+/// time, so that the stamps of a program read in one direction within each turn, and a jump goes on the way they read,
+/// forward by more than half a turn or back past the clock's 0 too. The turns are counted from a minute before the
+/// program's first stamp, or from 0 of the clock where that lies less than a minute after it.
+int64_t on_its_turn(int64_t stamp, int64_t last, int64_t origin) {
+    const int64_t first_turn = std::max<int64_t>(origin - kNearStart, 0);
     const int64_t from_first = last - first_turn;
     const int64_t turn_start = first_turn + (from_first < 0 ? 0 : from_first / kClockRange) * kClockRange;
-    return time < turn_start ? time + kClockRange : time;
+    return turn_start + ((stamp - turn_start) % kClockRange + kClockRange) % kClockRange;
 }
 
 /// Which of the stamps, in the order of the stream, its own neighbours take for damage: those of a short run whose
@@ -262,8 +241,7 @@ void place_stamp(std::span<StampedUnits> streams, StampedUnits& own, size_t at, 
     int64_t time = is_time(running.last_stamp) ? nearest_turn(entry.pts, running.last_stamp) : entry.pts;
     const bool follows_on =
         running.segment && time >= running.held_end - kMaxReordering && time <= running.held_end + kMaxReordering;
-    if (running.has_stamps && !follows_on)
-        time = turn_of_segment_met(entry.pts, line).value_or(turn_of_jump(entry.pts, running.last_stamp, line.origin));
+    if (running.has_stamps && !follows_on) time = on_its_turn(entry.pts, running.last_stamp, line.origin);
     running.last_stamp = time;
     running.has_stamps = true;
 
