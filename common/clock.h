@@ -15,6 +15,17 @@ constexpr int64_t kReferenceUnitsPerSecond = 10'000'000;
 
 constexpr int64_t kNoTime = -1;
 
+/// Time stamps count at 90 kHz in 33 bits, and then start again at 0 (ISO/IEC 13818-1 2.4.3.7): one turn of the clock
+/// lasts this many ticks.
+constexpr int64_t kClockRange = (int64_t{1} << 33) * kTicksPerTimestamp;
+
+/// How far `later` lies after `earlier`, over a wrap of the clock too: within half a turn either way, and negative
+/// where it lies before.
+constexpr int64_t clock_step(int64_t earlier, int64_t later) {
+    const int64_t step = ((later - earlier) % kClockRange + kClockRange) % kClockRange;
+    return step < kClockRange / 2 ? step : step - kClockRange;
+}
+
 /// The time line of a play list or a DVD title may begin after a stream's first time stamps, which then lie before 0
 /// and are times all the same. Only kNoTime stands for none.
 constexpr bool is_time(int64_t time) {

@@ -4,6 +4,7 @@
 
 #include "common/mpeg_audio_header.h"
 #include "common/start_code.h"
+#include "container/discovery/audio_probes.h"
 #include "container/mpeg/pes.h"
 #include "container/mpeg/pva.h"
 #include "container/mpeg/ts_packet.h"
@@ -20,15 +21,11 @@ constexpr size_t kDetectionSize = 8;
 /// Enough for two packet headers of any size.
 constexpr size_t kConfirmationSize = 224;
 constexpr size_t kTimecodeSize = 4;
-/// A 12-bit sync word begins MPEG audio, whose header then has no reserved value, or ADTS, whose layer is 0 and
-/// whose sampling_frequency_index is not reserved (ISO/IEC 13818-7 6.2). The bytes 0xFF that stuff transport packets
-/// are neither.
+/// A 12-bit sync word begins MPEG audio, whose header then has no reserved value, or ADTS. The bytes 0xFF that stuff
+/// transport packets are neither.
 bool begins_audio_frame(uint32_t word) {
-    constexpr uint32_t kAudioSync = 0xFFF, kLastSamplingIndex = 12;
-    const common::MpegAudioHeader header{word};
-    const bool is_adts = (word >> 17 & 3) == 0;
-    const uint32_t sampling_index = word >> 10 & 15;
-    return word >> 20 == kAudioSync && (header.is_legal() || (is_adts && sampling_index <= kLastSamplingIndex));
+    constexpr uint32_t kAudioSync = 0xFFF;
+    return word >> 20 == kAudioSync && (common::MpegAudioHeader{word}.is_legal() || container::may_begin_adts(word));
 }
 
 bool begins_elementary_stream(uint32_t word) {

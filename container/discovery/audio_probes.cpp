@@ -91,13 +91,17 @@ Sniffed probe_mpeg_audio(Reader& reader, const SniffOptions&) {
                         .layer = static_cast<uint8_t>(first.layer())};
 }
 
+bool may_begin_adts(uint32_t word) {
+    constexpr uint32_t kSyncAndLayer = 0xFFF60000, kSync = 0xFFF00000, kLastSamplingIndex = 12;
+    return (word & kSyncAndLayer) == kSync && (word >> 10 & 15) <= kLastSamplingIndex;
+}
+
 Sniffed probe_adts(Reader& reader, const SniffOptions& options) {
     constexpr size_t kHeaderSize = 6;  // up to the end of aac_frame_length
-    constexpr uint32_t kSyncAndLayer = 0xFFF60000, kSync = 0xFFF00000, kIdBit = 0x00080000;
-    constexpr uint32_t kLastSamplingIndex = 12;
+    constexpr uint32_t kIdBit = 0x00080000;
 
     const uint32_t first = first_word(reader.peek(kHeaderSize));
-    if ((first & kSyncAndLayer) != kSync || (first >> 10 & 15) > kLastSamplingIndex) return std::nullopt;
+    if (!may_begin_adts(first)) return std::nullopt;
     size_t offset = 0;
     for (int count = 0; count < options.adts_headers; ++count) {
         const Bytes header = peek_header(reader, offset, kHeaderSize);

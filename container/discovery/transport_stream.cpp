@@ -15,6 +15,8 @@ constexpr size_t kFollowers = 5;
 /// What may come before the first sync byte.
 constexpr std::array<size_t, 3> kPrefixSizes{0, 4, 16};
 constexpr std::array<size_t, 3> kPacketSizes{188, 192, 204};
+/// The arrival time code in front of a 192-byte packet.
+constexpr size_t kTimecodeSize = 4;
 /// A stream's first sync byte lies this close to its start.
 constexpr size_t kScanSize = 32 * common::kKiB;
 static_assert(TsPacketSizeSearch::kDecisiveSize == kScanSize + kFollowers * kPacketSizes.back() + 1);
@@ -45,7 +47,6 @@ Fit sync_bytes_fit(Bytes head, size_t at, size_t packet_size) {
 /// do. A sync byte that has another 3 or 4 bytes behind it, which fits as well, lies in a time code. While that
 /// cannot be told, the fit shows nothing.
 Fit fit_of(Bytes head, size_t at, size_t packet_size) {
-    constexpr size_t kTimecodeSize = 4;
     Fit fit = sync_bytes_fit(head, at, packet_size);
     if (fit.is_ruled_out || packet_size != kTsPacketSize + kTimecodeSize) return fit;
     for (const size_t to_sync : {kTimecodeSize, kTimecodeSize - 1}) {
@@ -60,7 +61,6 @@ Fit fit_of(Bytes head, size_t at, size_t packet_size) {
 
 /// Whether a packet of that size would begin the bytes: at its sync byte, or at the time code in front of it.
 bool begins_packet(size_t at, size_t packet_size) {
-    constexpr size_t kTimecodeSize = 4;
     return at == 0 || (at == kTimecodeSize && packet_size == kTsPacketSize + kTimecodeSize);
 }
 
@@ -142,7 +142,8 @@ TsPacketSizeSearch::Verdict TsPacketSizeSearch::look(Bytes head) {
 std::optional<size_t> TsPacketSizeSearch::settle(Bytes head) {
     if (look(head) == Verdict::undecided) {
         const auto fits = [&](size_t size) { return !fit_of(head, candidate_, size).is_ruled_out; };
-        packet_size_ = *std::ranges::find_if(kPacketSizes, fits);
+        if (const auto* size = std::ranges::find_if(kPacketSizes, fits); size != kPacketSizes.end())
+            packet_size_ = *size;
     }
     return packet_size_ != 0 ? std::optional(packet_size_) : std::nullopt;
 }

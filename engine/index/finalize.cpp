@@ -11,10 +11,8 @@ namespace {
 using Entry = au_index_entry_struct;
 using Segment = ProgramTimeLine::Segment;
 using common::is_time;
+using common::kClockRange;
 using common::kTicksPerSecond;
-
-/// Time stamps count at 90 kHz in 33 bits, and then start again at 0.
-constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
 
 /// Pictures may be presented this long after some that follow them in the stream.
 constexpr int64_t kMaxReordering = 2 * kTicksPerSecond;
@@ -26,8 +24,7 @@ constexpr int64_t kNearStart = 60 * kTicksPerSecond;
 
 /// How far apart two time stamps are, over a wrap of the clock too.
 int64_t distance(int64_t stamp, int64_t other) {
-    const int64_t difference = std::abs(stamp - other) % kClockRange;
-    return std::min(difference, kClockRange - difference);
+    return std::abs(common::clock_step(other, stamp));
 }
 
 /// Of the stamp and its values in other turns of the clock, the one nearest to `near`. That may lie before 0.

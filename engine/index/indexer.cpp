@@ -10,11 +10,8 @@ using Entry = au_index_entry_struct;
 
 /// Of the time stamp and the clock reference of a unit's packet, over a wrap of the clock too.
 int32_t clock_lead(const au_struct& unit) {
-    constexpr int64_t kRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
     if (!unit.has_pes_pts || unit.pcr.ticks < 0) return Entry::kNoLead;
-    int64_t lead = unit.pts - unit.pcr.ticks;
-    if (lead > kRange / 2) lead -= kRange;
-    if (lead < -kRange / 2) lead += kRange;
+    const int64_t lead = common::clock_step(unit.pcr.ticks, unit.pts);
     return static_cast<int32_t>(std::clamp<int64_t>(lead / common::kTicksPerTimestamp, INT32_MIN + 1, INT32_MAX));
 }
 

@@ -21,15 +21,6 @@ std::vector<int64_t> presentation_times(const UnitQueue& units) {
     return times;
 }
 
-/// Time stamps count at 90 kHz in 33 bits, and then start again at 0.
-constexpr int64_t kClockRange = (int64_t{1} << 33) * common::kTicksPerTimestamp;
-
-/// How far a stamp lies behind another, over a wrap of the clock too; negative where it lies ahead.
-int64_t lag_behind(int64_t stamp, int64_t other) {
-    const int64_t lag = ((other - stamp) % kClockRange + kClockRange) % kClockRange;
-    return lag < kClockRange / 2 ? lag : lag - kClockRange;
-}
-
 /// How many pictures the stream decodes from its first unit with a time stamp to its last, both included. None where
 /// a stamp repeats or falls back further than pictures are reordered, as where the clock starts over: the pictures
 /// then fill more than the span of the stamps.
@@ -42,8 +33,8 @@ size_t pictures_among_stamps(const UnitQueue& units) {
     for (size_t at = 0; at < units.size(); ++at) {
         if (!units[at].has_pes_pts) continue;
         const int64_t stamp = units[at].pts;
-        if (!stamps.empty() && lag_behind(stamp, latest) > kMaxReordering) return 0;
-        if (stamps.empty() || lag_behind(stamp, latest) < 0) latest = stamp;
+        if (!stamps.empty() && common::clock_step(stamp, latest) > kMaxReordering) return 0;
+        if (stamps.empty() || common::clock_step(stamp, latest) < 0) latest = stamp;
         stamps.push_back(stamp);
         first = std::min(first, at);
         last = at;
@@ -75,7 +66,7 @@ std::vector<Stamp> stamps_in_decoding_order(const UnitQueue& units) {
     for (const au_struct& unit : units) {
         if (unit.has_pes_pts) {
             if (stamps.empty()) first = unit.pts;
-            stamps.push_back({decoded, static_cast<double>(lag_behind(first, unit.pts))});
+            stamps.push_back({decoded, static_cast<double>(common::clock_step(first, unit.pts))});
         }
         decoded += frames_of(unit);
     }
